@@ -1,0 +1,211 @@
+#include "app/mainform.h"
+
+#include "app/eventlog.h"
+#include "app/gauge.h"
+#include "app/settings.h"
+#include "support/codec.h"
+#include "support/fixedtexts.h"
+#include "support/programdir.h"
+#include "support/textconv.h"
+
+namespace vantorel {
+namespace {
+
+constexpr int BusyAlertCountAfterAlert = 500;
+constexpr unsigned ToneFrequency = 2300;
+constexpr unsigned ToneDuration = 250;
+constexpr unsigned TonePause = 50;
+
+std::string Product() { return DecodeText(ProductName); }
+
+}  // namespace
+
+TMainForm::TMainForm(TMainFormServices services) : S(std::move(services)) {}
+
+TMainForm::~TMainForm() { FormDestroy(); }
+
+void TMainForm::FormCreate() {
+  S.Host->SetHintSettings(HintColor, HintHidePause, HintPause);
+  SetProgramDir(S.ExecutablePath);
+
+  InstanceMutex = S.CreateInstanceGuard(DecodeText(InstanceMutexName));
+  const bool duplicate = !InstanceMutex || InstanceMutex->AlreadyExists();
+  Closing = false;
+  if (duplicate) {
+    CloseFlag = true;
+    S.Host->ShowMessage(Product() + " already running.");
+    S.Host->PostMessage(WM_CLOSEREQUEST);
+    return;
+  }
+  CloseFlag = false;
+  S.Host->InstallAppMessageHook();
+
+  LoadSettings(*S.Registry, S.DefaultLogFile(), BusysoundalertBt.Checked, SavelogfileBt.Checked,
+               LogFile);
+  if (!LogPathUsable(LogFile)) {
+    ReplaceUnusableLogFile();
+    SaveSettings();
+  }
+  LaunchWinBt.Checked = AutostartCheck(*S.Autostart, Product());
+
+  S.TrayIcon->SetHint(Product() + " (active)");
+  BusyCount = 0;
+  CpuList = std::make_unique<std::vector<int32_t>>();
+  // One spare slot: the push inserts before it trims, and must not allocate.
+  CpuList->reserve(11);
+  S.CpuTimer->SetEnabled(true);
+
+  if (SavelogfileBt.Checked) {
+    const bool autorun = !S.Arguments.empty() && AsciiLower(S.Arguments[0]) == "/autorun";
+    WriteLog(autorun ? "Open" : "Open by user");
+  }
+}
+
+void TMainForm::ReplaceUnusableLogFile() {
+  LogFile = S.DefaultLogFile();
+  EnsureLogFolder(LogFile);
+}
+
+void TMainForm::FormCloseQuery(bool& canClose) {
+  PrepareClose();
+  canClose = true;
+}
+
+void TMainForm::FormDestroy() {
+  if (Destroyed) return;
+  Destroyed = true;
+  CpuList.reset();
+  InstanceMutex.reset();
+}
+
+void TMainForm::PrepareClose() {
+  if (Closing) return;
+  Closing = true;
+  S.CpuTimer->SetEnabled(false);
+  if (!SavelogfileBt.Checked) return;
+  WriteLog(CloseFlag ? "Closed by user" : "Closed");
+}
+
+void TMainForm::Close() {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (canClose) S.Host->Terminate();
+}
+
+void TMainForm::Dispatch(unsigned message) {
+  if (message == WM_CLOSEREQUEST)
+    WMCloseRequest();
+  else if (message == WM_BUSYBEEP)
+    WMBusyBeep();
+}
+
+void TMainForm::WMCloseRequest() { Close(); }
+
+void TMainForm::WMBusyBeep() {
+  S.Tone->Beep(ToneFrequency, ToneDuration);
+  S.Tone->Sleep(TonePause);
+  S.Tone->Beep(ToneFrequency, ToneDuration);
+  S.Tone->Sleep(TonePause);
+  S.Tone->Beep(ToneFrequency, ToneDuration);
+}
+
+bool TMainForm::AppMessage(unsigned message, uint64_t wParam) {
+  return message == WM_SYSKEYDOWN && wParam == VK_F4;
+}
+
+void TMainForm::CpuTimerTimer() {
+  if (!CpuList) return;
+  S.Sampler->SampleProcessors();
+  const int32_t count = S.Sampler->ProcessorCount();
+  int level = 0;
+  // The last instance is the total over all processors.
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    const int v = LoadLevel(S.Sampler->ProcessorLoad(i));
+    if (v > level) level = v;
+  }
+  const int shown = PushLevel(*CpuList, level);
+  if (shown != S.TrayIcon->ImageIndex()) S.TrayIcon->SetImageIndex(shown);
+
+  if (!BusysoundalertBt.Checked) return;
+  const TBusyStep step = StepBusyCount(BusyCount, shown);
+  if (step.Alert) {
+    BusyCount = BusyAlertCountAfterAlert;
+    S.Host->PostMessage(WM_BUSYBEEP);
+    if (SavelogfileBt.Checked) WriteLog("Busy alert!");
+  }
+  BusyCount = step.Count;
+}
+
+void TMainForm::SaveSettings() {
+  vantorel::SaveSettings(*S.Registry, BusysoundalertBt.Checked, SavelogfileBt.Checked, LogFile);
+}
+
+void TMainForm::WriteLog(const std::string& eventText) {
+  vantorel::WriteLog(LogFile, eventText, S.Now());
+}
+
+std::array<TMenuItem*, 7> TMainForm::PopupMenu() {
+  return {&PausemonitoringBt, &BusysoundalertBt, &SavelogfileBt, &LaunchWinBt,
+          &N1,                &ExitBt,           &AboutBt};
+}
+
+void TMainForm::MenuItemClick(TMenuItem& item) {
+  if (item.AutoCheck) item.Checked = !item.Checked;
+  if (&item == &PausemonitoringBt)
+    PausemonitoringBtClick();
+  else if (&item == &BusysoundalertBt)
+    BusysoundalertBtClick();
+  else if (&item == &SavelogfileBt)
+    SavelogfileBtClick();
+  else if (&item == &LaunchWinBt)
+    LaunchWinBtClick();
+  else if (&item == &ExitBt)
+    ExitBtClick();
+  else if (&item == &AboutBt)
+    AboutBtClick();
+}
+
+void TMainForm::PausemonitoringBtClick() {
+  S.CpuTimer->SetEnabled(!S.CpuTimer->Enabled());
+  if (S.CpuTimer->Enabled()) {
+    PausemonitoringBt.Caption = "Pause monitoring";
+    PausemonitoringBt.ImageIndex = 0;
+    PausemonitoringBt.Default = false;
+    S.TrayIcon->SetHint(Product() + " (active)");
+  } else {
+    PausemonitoringBt.Caption = "Continue monitoring";
+    PausemonitoringBt.Default = true;
+    PausemonitoringBt.ImageIndex = 1;
+    S.TrayIcon->SetHint(Product() + " (paused)\r\nClick to reactivate...");
+    S.TrayIcon->SetImageIndex(PausedImageIndex);
+  }
+  BusyCount = 0;
+}
+
+void TMainForm::BusysoundalertBtClick() {
+  BusyCount = 0;
+  SaveSettings();
+}
+
+void TMainForm::SavelogfileBtClick() {
+  if (SavelogfileBt.Checked && !LogPathUsable(LogFile)) ReplaceUnusableLogFile();
+  SaveSettings();
+}
+
+void TMainForm::LaunchWinBtClick() {
+  AutostartUpdate(*S.Autostart, Product(), LaunchWinBt.Checked, S.ExecutablePath);
+}
+
+void TMainForm::ExitBtClick() {
+  CloseFlag = true;
+  S.Host->PostMessage(WM_CLOSEREQUEST);
+}
+
+void TMainForm::AboutBtClick() { S.Host->ShowAbout(); }
+
+void TMainForm::TrayIconClick() {
+  if (S.CpuTimer->Enabled()) return;
+  MenuItemClick(PausemonitoringBt);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,257 @@
+#include "gui/trayhost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QSystemTrayIcon>
+#include <QToolTip>
+#include <chrono>
+#include <exception>
+
+#include "app/trayimages.h"
+#include "gui/aboutdialog.h"
+#include "gui/menuskin.h"
+
+namespace vantorel {
+namespace {
+
+constexpr int TimerInterval = 100;
+constexpr int MaxHintLength = 127;
+
+QString FromText(const std::string& text) { return QString::fromLocal8Bit(text); }
+
+QImage ImageOf(const TTrayImage& image, int scale) {
+  QImage result(16 * scale, 16 * scale, QImage::Format_RGBA8888);
+  for (int y = 0; y < 16 * scale; ++y) {
+    auto* line = result.scanLine(y);
+    for (int x = 0; x < 16 * scale; ++x) {
+      const TPixel& p = image[(y / scale) * 16 + x / scale];
+      line[x * 4 + 0] = p.R;
+      line[x * 4 + 1] = p.G;
+      line[x * 4 + 2] = p.B;
+      line[x * 4 + 3] = p.A;
+    }
+  }
+  return result;
+}
+
+// Tray images: the 16 x 16 picture itself at normal density. A larger
+// picture of another logical size would make Qt scale it down into the
+// tray's window, so high-density screens get the same logical size at a
+// device pixel ratio of 2, each pixel a 2 x 2 block.
+QIcon IconOf(const TTrayImage& image) {
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(ImageOf(image, 1)));
+  QPixmap doubled = QPixmap::fromImage(ImageOf(image, 2));
+  doubled.setDevicePixelRatio(2);
+  icon.addPixmap(doubled);
+  return icon;
+}
+
+// Hint pause: how long the pointer rests before a hint shows.
+class THintStyle : public QProxyStyle {
+ public:
+  explicit THintStyle(int wakeUpDelay) : WakeUpDelay(wakeUpDelay) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_ToolTip_WakeUpDelay) return WakeUpDelay;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+
+ private:
+  int WakeUpDelay;
+};
+
+}  // namespace
+
+TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
+  MainWindow = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+  MainWindow->setWindowTitle(QStringLiteral("Vantorel"));
+  MainWindow->resize(220, 50);
+
+  for (const TTrayImage& image : TrayImages()) Icons.push_back(IconOf(image));
+
+  CpuTimer.setInterval(TimerInterval);
+  connect(&CpuTimer, &QTimer::timeout, this, [this] { Guard([this] { MainForm->CpuTimerTimer(); }); });
+
+  TMainFormServices form;
+  form.Host = this;
+  form.TrayIcon = this;
+  form.CpuTimer = this;
+  form.Sampler = S.Sampler;
+  form.Tone = S.Tone;
+  form.Registry = S.Registry;
+  form.Autostart = S.Autostart;
+  form.CreateInstanceGuard = S.CreateInstanceGuard;
+  form.Now = [] { return std::chrono::system_clock::now(); };
+  form.DefaultLogFile = S.DefaultLogFile;
+  form.ExecutablePath = S.ExecutablePath;
+  form.Arguments = S.Arguments;
+  MainForm = std::make_unique<TMainForm>(std::move(form));
+
+  BuildMenu();
+  Tray = std::make_unique<QSystemTrayIcon>();
+  Tray->setIcon(Icons[0]);
+  Tray->setToolTip(QApplication::applicationDisplayName());
+  Tray->setContextMenu(PopupMenu.get());
+  // A double click also reports its first press as a trigger, so reacting to
+  // the trigger alone gives one click for a double click.
+  connect(Tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason != QSystemTrayIcon::Trigger) return;
+    Guard([this] { MainForm->TrayIconClick(); });
+    SyncMenu();
+  });
+}
+
+TTrayHost::~TTrayHost() {
+  CpuTimer.stop();
+  if (HookInstalled) qApp->removeEventFilter(this);
+  // The window logic goes first: it releases the instance guard.
+  MainForm.reset();
+  Tray.reset();
+}
+
+void TTrayHost::Start() {
+  Tray->show();
+  Guard([this] { MainForm->FormCreate(); });
+  SyncMenu();
+}
+
+void TTrayHost::CloseFromOutside() { Guard([this] { MainForm->Close(); }); }
+
+void TTrayHost::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowError(QString::fromLocal8Bit(error.what()));
+  } catch (...) {
+    ShowError(QStringLiteral("Unknown error"));
+  }
+}
+
+void TTrayHost::ShowError(const QString& message) {
+  QString text = message;
+  if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+  // A failure on every tick must not pile up windows: one box per message.
+  if (OpenErrors.contains(text)) return;
+  OpenErrors.insert(text);
+  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Vantorel"), text,
+                              QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QObject::destroyed, this, [this, text] { OpenErrors.remove(text); });
+  box->show();
+}
+
+void TTrayHost::PostMessage(unsigned message) {
+  QMetaObject::invokeMethod(
+      this, [this, message] { Guard([this, message] { MainForm->Dispatch(message); }); SyncMenu(); },
+      Qt::QueuedConnection);
+}
+
+void TTrayHost::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vantorel"), FromText(text), QMessageBox::Ok);
+  box.exec();
+}
+
+void TTrayHost::SetHintSettings(unsigned color, int /*hidePause: Qt keeps a hint about 10 s*/,
+                                int pause) {
+  QPalette palette = QToolTip::palette();
+  palette.setColor(QPalette::ToolTipBase,
+                   QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+  palette.setColor(QPalette::ToolTipText, Qt::black);
+  QToolTip::setPalette(palette);
+  if (!dynamic_cast<THintStyle*>(qApp->style())) qApp->setStyle(new THintStyle(pause));
+}
+
+void TTrayHost::InstallAppMessageHook() {
+  if (HookInstalled) return;
+  HookInstalled = true;
+  qApp->installEventFilter(this);
+}
+
+bool TTrayHost::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Alt+F4 arrives as a system key-down of F4.
+    if (key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier) &&
+        MainForm->AppMessage(WM_SYSKEYDOWN, VK_F4))
+      return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TTrayHost::ShowAbout() {
+  TAboutDialog about(MainWindow.get(), S.OpenInBrowser);
+  // Modal to the hidden main window only: the tray icon and its menu must
+  // keep working while the About window is open.
+  about.setWindowModality(Qt::WindowModal);
+  about.exec();
+}
+
+void TTrayHost::Terminate() {
+  CpuTimer.stop();
+  // Modal windows still open (the About window) close with the program.
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget != MainWindow.get() && widget->isVisible()) widget->close();
+  QApplication::exit(0);
+}
+
+void TTrayHost::SetImageIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(Icons.size())) return;
+  CurrentImage = index;
+  Tray->setIcon(Icons[index]);
+}
+
+void TTrayHost::SetHint(const std::string& hint) {
+  QString text = FromText(hint).left(MaxHintLength);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  Tray->setToolTip(text);
+}
+
+void TTrayHost::SetEnabled(bool enabled) {
+  if (enabled && !CpuTimer.isActive())
+    CpuTimer.start();
+  else if (!enabled)
+    CpuTimer.stop();
+}
+
+void TTrayHost::BuildMenu() {
+  PopupMenu = std::make_unique<QMenu>();
+  for (TMenuItem* item : MainForm->PopupMenu()) {
+    if (item->Caption == "-") {
+      PopupMenu->addSeparator();
+      continue;
+    }
+    QAction* action = PopupMenu->addAction(FromText(item->Caption));
+    action->setCheckable(item->AutoCheck);
+    connect(action, &QAction::triggered, this, [this, item] { OnMenuAction(item); });
+    Actions[item] = action;
+  }
+  ApplyMenuSkin(PopupMenu.get());
+  SyncMenu();
+}
+
+void TTrayHost::OnMenuAction(TMenuItem* item) {
+  Guard([this, item] { MainForm->MenuItemClick(*item); });
+  SyncMenu();
+}
+
+void TTrayHost::SyncMenu() {
+  if (!MainForm || !PopupMenu) return;
+  QAction* defaultAction = nullptr;
+  for (auto& [item, action] : Actions) {
+    action->setText(FromText(item->Caption));
+    action->setIcon(MenuImage(item->ImageIndex));
+    if (item->AutoCheck) action->setChecked(item->Checked);
+    if (item->Default) defaultAction = action;
+  }
+  PopupMenu->setDefaultAction(defaultAction);
+}
+
+}  // namespace vantorel

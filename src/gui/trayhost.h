@@ -1,0 +1,98 @@
+#pragma once
+// The Qt side of the main window: tray icon, pop-up menu, timer, posted
+// messages, message boxes and the key filter. It renders what TMainForm owns
+// and forwards every event to it through one guard that shows errors.
+
+#include <QIcon>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/mainform.h"
+
+class QAction;
+class QMenu;
+class QSocketNotifier;
+class QSystemTrayIcon;
+
+namespace vantorel {
+
+struct TTrayHostServices {
+  ILoadSampler* Sampler = nullptr;
+  ITone* Tone = nullptr;
+  IRegistry* Registry = nullptr;
+  IAutostart* Autostart = nullptr;
+  std::function<std::unique_ptr<IInstanceGuard>(const std::string&)> CreateInstanceGuard;
+  std::function<std::string()> DefaultLogFile;
+  std::function<bool(const std::string& address)> OpenInBrowser;
+  std::string ExecutablePath;
+  std::vector<std::string> Arguments;
+};
+
+class TTrayHost : public QObject,
+                  public IMainWindowHost,
+                  public ITrayIcon,
+                  public ITimer {
+  Q_OBJECT
+ public:
+  explicit TTrayHost(TTrayHostServices services);
+  ~TTrayHost() override;
+
+  // Creates the window logic and runs its start-up sequence.
+  void Start();
+  // A close from outside the program (signal, end of session).
+  void CloseFromOutside();
+  TMainForm& Form() { return *MainForm; }
+
+  // IMainWindowHost
+  void PostMessage(unsigned message) override;
+  void ShowMessage(const std::string& text) override;
+  void SetHintSettings(unsigned color, int hidePause, int pause) override;
+  void InstallAppMessageHook() override;
+  void ShowAbout() override;
+  void Terminate() override;
+  // ITrayIcon
+  int ImageIndex() const override { return CurrentImage; }
+  void SetImageIndex(int index) override;
+  void SetHint(const std::string& hint) override;
+  // ITimer
+  bool Enabled() const override { return CpuTimer.isActive(); }
+  void SetEnabled(bool enabled) override;
+
+  // Runs a handler; an exception shows the error box and the program goes on.
+  void Guard(const std::function<void()>& handler);
+  // The error box: stop icon, application title, one box per message at a time.
+  void ShowError(const QString& message);
+
+  // For tests: the icon of each tray image and the menu.
+  const std::vector<QIcon>& TrayIcons() const { return Icons; }
+  QMenu* Menu() const { return PopupMenu.get(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void SyncMenu();
+  void OnMenuAction(TMenuItem* item);
+
+  TTrayHostServices S;
+  std::unique_ptr<QWidget> MainWindow;  // never shown; owns the dialogs
+  std::unique_ptr<QMenu> PopupMenu;
+  std::unique_ptr<QSystemTrayIcon> Tray;
+  std::map<TMenuItem*, QAction*> Actions;
+  std::vector<QIcon> Icons;
+  QTimer CpuTimer;
+  int CurrentImage = 0;
+  bool HookInstalled = false;
+  QSet<QString> OpenErrors;
+  std::unique_ptr<TMainForm> MainForm;
+};
+
+}  // namespace vantorel

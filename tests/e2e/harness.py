@@ -1,0 +1,247 @@
+"""Runs the real program under Xvfb with the trayer tray host, in an isolated
+home, and reads back what a user would see: the icon's pixels, windows,
+files and exit codes."""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BINARY = None
+
+
+def parse_binary():
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--binary", required=True)
+    known, rest = parser.parse_known_args()
+    global BINARY
+    BINARY = os.path.abspath(known.binary)
+    return [sys.argv[0]] + rest
+
+
+def main():
+    argv = parse_binary()
+    unittest.main(argv=argv, verbosity=2)
+
+
+def wait_for(predicate, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+# Pixels of the tray images, as the gauge draws them (row 0 on top).
+GREEN = [(0, 163, 0), (0, 182, 0), (0, 202, 0), (0, 220, 0), (0, 233, 0)]
+YELLOW = [(163, 162, 0), (181, 181, 0), (202, 202, 0), (220, 220, 0), (233, 233, 0)]
+RED = [(192, 0, 0), (208, 0, 0), (227, 0, 0), (244, 0, 0), (255, 0, 0)]
+STRIPE = [(135, 156, 192), (142, 180, 216), (150, 204, 239), (154, 221, 255), (154, 221, 255)]
+PAUSED = [(138, 138, 138), (151, 151, 151), (164, 164, 164), (172, 172, 172), (172, 172, 172)]
+
+
+def expected_image(level):
+    """16 x 16 list of rows; None is a transparent pixel."""
+    rows = []
+    for row in range(16):
+        if level == 17:
+            shades = PAUSED if row % 2 else None
+        elif row >= 16 - level:
+            shades = GREEN if row >= 10 else YELLOW if row >= 3 else RED
+        else:
+            shades = STRIPE if row % 2 else None
+        line = []
+        for col in range(16):
+            if shades is None or col < 3 or col > 12:
+                line.append(None)
+            else:
+                line.append(shades[min(col - 3, 12 - col)])
+        rows.append(line)
+    return rows
+
+
+class Desktop:
+    """An X server, a tray host and an isolated home for one test."""
+
+    def __init__(self, with_tray=True):
+        self.root = tempfile.mkdtemp(prefix="vantorel-e2e-")
+        self.home = os.path.join(self.root, "home")
+        self.config = os.path.join(self.home, ".config")
+        self.state = os.path.join(self.home, ".local", "state")
+        self.runtime = os.path.join(self.root, "runtime")
+        for folder in (self.home, self.config, self.state, self.runtime):
+            os.makedirs(folder, exist_ok=True)
+        os.chmod(self.runtime, 0o700)
+        self.sound = os.path.join(self.root, "tones.raw")
+        self.alsa_conf = os.path.join(self.root, "asound.conf")
+        with open(self.alsa_conf, "w") as conf:
+            conf.write(
+                'pcm.!default {\n type file\n slave.pcm "null"\n file "%s"\n format "raw"\n}\n'
+                "pcm.null { type null }\n" % self.sound
+            )
+        self.processes = []
+        self.xvfb = None
+        self.tray = None
+        self.display = self.start_xvfb()
+        if with_tray:
+            self.start_tray()
+
+    # -- processes ---------------------------------------------------------
+    def env(self, **extra):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "DISPLAY": self.display,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_STATE_HOME": self.state,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_DATA_DIRS": os.path.join(self.root, "share"),
+            "XDG_CONFIG_DIRS": os.path.join(self.root, "etc-xdg"),
+            "DBUS_SESSION_BUS_ADDRESS": "disabled:",
+            "ALSA_CONFIG_PATH": self.alsa_conf,
+            "QT_QPA_PLATFORM": "xcb",
+            "LANG": "C.UTF-8",
+        }
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                env[key] = os.environ[key]
+        env.update(extra)
+        return env
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        return ":" + number.decode().strip()
+
+    def start_tray(self):
+        self.tray = subprocess.Popen(
+            ["trayer", "--edge", "top", "--align", "left", "--widthtype", "request",
+             "--height", "24", "--transparent", "true", "--alpha", "0", "--tint", "0x336699"],
+            env=self.env(),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        wait_for(lambda: self.panel_window(), timeout=30, what="the tray panel")
+
+    def start(self, *args, **env):
+        process = subprocess.Popen(
+            [BINARY, *args],
+            env=self.env(**env),
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            stdin=subprocess.DEVNULL,
+        )
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        for process in self.processes + [self.tray, self.xvfb]:
+            if process and process.poll() is None:
+                process.kill()
+                process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # -- X11 ---------------------------------------------------------------
+    def x(self, *command):
+        result = subprocess.run(list(command), env=self.env(), capture_output=True, text=True)
+        return result.stdout
+
+    def tree(self):
+        return self.x("xwininfo", "-root", "-tree")
+
+    def panel_window(self):
+        match = re.search(r"^\s*(0x[0-9a-f]+) \"panel\"", self.tree(), re.M)
+        return match.group(1) if match else None
+
+    def icon_geometry(self):
+        """Absolute x, y, width, height of the icon window embedded in the panel."""
+        panel = self.panel_window()
+        if not panel:
+            return None
+        text = self.x("xwininfo", "-id", panel, "-tree")
+        for line in text.splitlines():
+            match = re.match(r"\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
+            if match:
+                w, h = int(match.group(2)), int(match.group(3))
+                if 16 <= w <= 64 and 16 <= h <= 64:
+                    return int(match.group(4)), int(match.group(5)), w, h
+        return None
+
+    def windows_named(self, name):
+        out = self.x("xdotool", "search", "--onlyvisible", "--name", name)
+        return [line for line in out.split() if line]
+
+    def screenshot(self):
+        """The whole screen as rows of (r, g, b)."""
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                              env=self.env(), capture_output=True, check=True).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+        width, height = int(header.group(1)), int(header.group(2))
+        pixels = data[header.end():]
+        rows = []
+        for y in range(height):
+            line = pixels[y * width * 3:(y + 1) * width * 3]
+            rows.append([tuple(line[i:i + 3]) for i in range(0, len(line), 3)])
+        return rows
+
+    def save_screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env(), check=True)
+
+    def icon_pixels(self):
+        """The 16 x 16 picture centred in the icon window."""
+        x, y, w, h = wait_for(self.icon_geometry, what="the tray icon")
+        screen = self.screenshot()
+        left, top = x + (w - 16) // 2, y + (h - 16) // 2
+        return [screen[top + r][left:left + 16] for r in range(16)], screen[y][x]
+
+    def icon_level(self):
+        """The level whose picture the icon shows, or None."""
+        pixels, background = self.icon_pixels()
+        for level in range(18):
+            if matches(pixels, expected_image(level)):
+                return level
+        return None
+
+    def click_icon(self, button=1):
+        x, y, w, h = wait_for(self.icon_geometry, what="the tray icon")
+        self.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", str(button))
+
+
+def matches(pixels, expected):
+    for r in range(16):
+        # Columns 0-2 are transparent in every image: they show the panel.
+        background = pixels[r][0]
+        for c in range(16):
+            want = expected[r][c]
+            if pixels[r][c] != (background if want is None else want):
+                return False
+    return True
+
+
+def busy_child(cpu=0):
+    """A process that keeps one processor fully busy."""
+    code = "import os\nos.sched_setaffinity(0, {%d})\nwhile True: pass\n" % cpu
+    return subprocess.Popen([sys.executable, "-c", code])

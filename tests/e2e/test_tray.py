@@ -1,0 +1,108 @@
+"""The running monitor in a real tray: icon, gauge, single instance, closes."""
+
+import os
+import signal
+import subprocess
+import time
+import unittest
+
+import harness
+from harness import Desktop, busy_child, wait_for
+
+
+class TrayTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def start_and_wait_for_icon(self, *args, **env):
+        process = self.desktop.start(*args, **env)
+        wait_for(self.desktop.icon_geometry, timeout=10, what="the icon to embed")
+        return process
+
+    def test_icon_embeds_showing_the_gauge_and_settles_on_the_empty_image(self):
+        self.start_and_wait_for_icon()
+        level = wait_for(lambda: self.desktop.icon_level() == 0, timeout=20,
+                         what="the empty gauge on an idle machine")
+        self.assertTrue(level)
+
+    def test_busy_processor_fills_the_gauge_and_it_empties_again(self):
+        self.start_and_wait_for_icon()
+        child = busy_child(0)
+        try:
+            wait_for(lambda: self.desktop.icon_level() == 16, timeout=3,
+                     what="the full gauge with its red rows")
+        finally:
+            child.kill()
+            child.wait()
+        wait_for(lambda: self.desktop.icon_level() == 0, timeout=20, what="the empty gauge")
+
+    def test_second_copy_says_so_then_exits_and_first_keeps_running(self):
+        first = self.start_and_wait_for_icon()
+        second = self.desktop.start()
+        box = wait_for(lambda: self.desktop.windows_named("^Vantorel$"), timeout=10,
+                       what="the duplicate's message box")
+        self.assertIsNone(second.poll())  # waits for the box to be dismissed
+        self.desktop.x("xdotool", "key", "--window", box[0], "Return")
+        self.assertEqual(second.wait(timeout=10), 0)
+        self.assertIsNone(first.poll())
+        self.assertTrue(self.desktop.icon_geometry())
+
+    def test_sigterm_exits_cleanly_and_removes_the_icon(self):
+        process = self.start_and_wait_for_icon()
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=10), 0)
+        wait_for(lambda: self.desktop.icon_geometry() is None, timeout=5,
+                 what="the icon to leave the tray")
+
+    def test_first_start_writes_the_default_settings(self):
+        process = self.start_and_wait_for_icon()
+        settings = os.path.join(self.desktop.config, "Tolvane", "Vantorel.reg")
+        wait_for(lambda: os.path.exists(settings), what="the settings file")
+        process.send_signal(signal.SIGTERM)
+        process.wait(timeout=10)
+        with open(settings, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn('"BusyAlert"=dword:00000001', text)
+        self.assertIn('"SaveLog"=dword:00000000', text)
+        log = os.path.join(self.desktop.state, "Vantorel", "Vantorel.log")
+        self.assertIn('"LogFile"="%s"' % log.replace("\\", "\\\\"), text)
+        self.assertFalse(os.path.exists(log))  # logging is off by default
+
+
+class LateTrayTest(unittest.TestCase):
+    def test_icon_appears_once_a_tray_host_starts(self):
+        desktop = Desktop(with_tray=False)
+        try:
+            process = desktop.start()
+            time.sleep(1.0)
+            self.assertIsNone(process.poll(), "must keep running without a tray host")
+            desktop.start_tray()
+            wait_for(desktop.icon_geometry, timeout=10, what="the icon in the late tray")
+            self.assertIsNone(process.poll())
+        finally:
+            desktop.close()
+
+
+class NoDisplayTest(unittest.TestCase):
+    def test_without_a_display_it_says_so_in_one_line_and_fails(self):
+        env = {"PATH": os.environ.get("PATH", ""), "HOME": "/nonexistent"}
+        result = subprocess.run([harness.BINARY], env=env, capture_output=True, text=True,
+                                timeout=20)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertLess(result.returncode, 128)  # an exit, not an abort
+        self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+        self.assertIn("display", result.stderr)
+
+    def test_help_and_version_print_and_exit(self):
+        for flag, needle in (("--help", "Usage"), ("--version", "2.7")):
+            result = subprocess.run([harness.BINARY, flag], capture_output=True, text=True,
+                                    timeout=20, env={"PATH": os.environ.get("PATH", "")})
+            self.assertEqual(result.returncode, 0)
+            self.assertIn(needle, result.stdout)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,205 @@
+#pragma once
+// Fakes of the window system and the services around TMainForm. Every call
+// that matters for ordering is recorded in one shared journal.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/mainform.h"
+
+namespace vantorel::testing {
+
+using TJournal = std::vector<std::string>;
+
+class TFakeHost : public IMainWindowHost {
+ public:
+  explicit TFakeHost(TJournal& journal) : Journal(journal) {}
+  void PostMessage(unsigned message) override {
+    Journal.push_back("post " + std::to_string(message));
+    Queue.push_back(message);
+  }
+  void ShowMessage(const std::string& text) override {
+    Journal.push_back("message " + text);
+    Messages.push_back(text);
+  }
+  void SetHintSettings(unsigned color, int hidePause, int pause) override {
+    Journal.push_back("hint settings " + std::to_string(color) + " " + std::to_string(hidePause) +
+                      " " + std::to_string(pause));
+  }
+  void InstallAppMessageHook() override { Journal.push_back("hook"); }
+  void ShowAbout() override {
+    Journal.push_back("about");
+    if (OnAbout) OnAbout();
+  }
+  void Terminate() override {
+    Journal.push_back("terminate");
+    Terminated = true;
+  }
+  // Runs the posted messages the way the message loop would.
+  void RunQueue(TMainForm& form) {
+    while (!Queue.empty()) {
+      const unsigned message = Queue.front();
+      Queue.pop_front();
+      form.Dispatch(message);
+    }
+  }
+
+  TJournal& Journal;
+  std::deque<unsigned> Queue;
+  std::vector<std::string> Messages;
+  std::function<void()> OnAbout;
+  bool Terminated = false;
+};
+
+class TFakeTray : public ITrayIcon {
+ public:
+  explicit TFakeTray(TJournal& journal) : Journal(journal) {}
+  int ImageIndex() const override { return Index; }
+  void SetImageIndex(int index) override {
+    Index = index;
+    ++ImageChanges;
+  }
+  void SetHint(const std::string& hint) override {
+    Journal.push_back("tray hint " + hint);
+    Hint = hint;
+  }
+  TJournal& Journal;
+  int Index = 0;
+  int ImageChanges = 0;
+  std::string Hint;
+};
+
+class TFakeTimer : public ITimer {
+ public:
+  explicit TFakeTimer(TJournal& journal) : Journal(journal) {}
+  bool Enabled() const override { return On; }
+  void SetEnabled(bool enabled) override {
+    Journal.push_back(enabled ? "timer on" : "timer off");
+    On = enabled;
+  }
+  TJournal& Journal;
+  bool On = false;
+};
+
+// Plays back one list of per-instance loads per sample; the last instance of
+// each list is the total.
+class TScriptedSampler : public ILoadSampler {
+ public:
+  void SampleProcessors() override {
+    ++Samples;
+    if (!Error.empty()) throw std::runtime_error(Error);
+    if (!Script.empty()) {
+      Current = Script.front();
+      Script.pop_front();
+    }
+  }
+  int32_t ProcessorCount() override { return static_cast<int32_t>(Current.size()); }
+  double ProcessorLoad(int32_t index) override {
+    Reads.push_back(index);
+    return Current.at(static_cast<size_t>(index));
+  }
+  std::deque<std::vector<double>> Script;
+  std::vector<double> Current;
+  std::vector<int32_t> Reads;
+  std::string Error;
+  int Samples = 0;
+};
+
+class TFakeTone : public ITone {
+ public:
+  void Beep(unsigned frequency, unsigned durationMs) override {
+    Calls.push_back("beep " + std::to_string(frequency) + " " + std::to_string(durationMs));
+  }
+  void Sleep(unsigned durationMs) override { Calls.push_back("sleep " + std::to_string(durationMs)); }
+  std::vector<std::string> Calls;
+};
+
+class TFakeGuard : public IInstanceGuard {
+ public:
+  explicit TFakeGuard(bool exists, bool* released) : Exists(exists), Released(released) {}
+  ~TFakeGuard() override {
+    if (Released) *Released = true;
+  }
+  bool AlreadyExists() const override { return Exists; }
+  bool Exists;
+  bool* Released;
+};
+
+// In-memory registry: keys by root and path, values typed.
+class TMemoryRegistry : public IRegistry {
+ public:
+  using TValues = std::map<std::string, TRegValue>;
+  explicit TMemoryRegistry(TJournal& journal) : Journal(journal) {}
+
+  class TKey : public IRegistryKey {
+   public:
+    TKey(TMemoryRegistry& owner, TValues& values) : Owner(owner), Values(values) {}
+    std::optional<TRegValue> QueryValue(const std::string& name) override {
+      auto it = Values.find(name);
+      if (it == Values.end()) return std::nullopt;
+      return it->second;
+    }
+    bool SetValue(const std::string& name, const TRegValue& value) override {
+      if (Owner.FailWrites) return false;
+      Owner.Journal.push_back("write " + name);
+      Values[name] = value;
+      return true;
+    }
+    bool DeleteValue(const std::string& name) override { return Values.erase(name) > 0; }
+    TMemoryRegistry& Owner;
+    TValues& Values;
+  };
+
+  bool KeyExists(TRootKey root, const std::string& path) override {
+    return Keys.count(Name(root, path)) > 0;
+  }
+  std::unique_ptr<IRegistryKey> OpenKey(TRootKey root, const std::string& path, bool create,
+                                        bool) override {
+    Journal.push_back("open " + path);
+    if (Unopenable) return nullptr;
+    const std::string name = Name(root, path);
+    if (!create && !Keys.count(name)) return nullptr;
+    return std::make_unique<TKey>(*this, Keys[name]);
+  }
+  TValues& Values(const std::string& path) { return Keys[Name(TRootKey::CurrentUser, path)]; }
+
+  static std::string Name(TRootKey root, std::string path) {
+    if (!path.empty() && path[0] == '\\') path.erase(0, 1);
+    return (root == TRootKey::CurrentUser ? "HKCU\\" : "HKCR\\") + path;
+  }
+
+  TJournal& Journal;
+  std::map<std::string, TValues> Keys;
+  bool FailWrites = false;
+  bool Unopenable = false;
+};
+
+class TFakeAutostart : public IAutostart {
+ public:
+  bool KeyOpens() override { return true; }
+  bool Exists(const std::string& name) override { return Entries.count(name) > 0; }
+  bool Remove(const std::string& name) override { return Entries.erase(name) > 0; }
+  bool Write(const std::string& name, const std::string& executablePath) override {
+    if (FailWrites) return false;
+    Entries[name] = executablePath;
+    return true;
+  }
+  std::map<std::string, std::string> Entries;
+  bool FailWrites = false;
+};
+
+inline TRegValue DWordValue(uint32_t value) {
+  return {TRegDataType::DWord,
+          {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+           static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)}};
+}
+inline TRegValue StringValue(const std::string& text) {
+  return {TRegDataType::String, {text.begin(), text.end()}};
+}
+
+}  // namespace vantorel::testing

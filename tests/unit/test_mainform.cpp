@@ -1,0 +1,570 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/mainform.h"
+#include "mainform_fakes.h"
+#include "support/codec.h"
+#include "support/fixedtexts.h"
+
+namespace vantorel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SettingsKey() { return DecodeText(SettingsKeyBase) + DecodeText(SettingsKeyName); }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Event texts of the log, in order, without the date and time.
+std::vector<std::string> LogEvents(const fs::path& path) {
+  std::vector<std::string> events;
+  std::stringstream lines(ReadFile(path));
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    if (++number <= 3) continue;  // header
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto gap = line.find("  ");
+    events.push_back(gap == std::string::npos ? line : line.substr(gap + 2));
+  }
+  return events;
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("mainform-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    DefaultLog = (Dir / "state" / "Vantorel.log").string();
+  }
+  void TearDown() override {
+    Form.reset();
+    fs::remove_all(Dir);
+  }
+
+  TMainForm& Make(std::vector<std::string> arguments = {}) {
+    TMainFormServices services;
+    services.Host = &Host;
+    services.TrayIcon = &Tray;
+    services.CpuTimer = &Timer;
+    services.Sampler = &Sampler;
+    services.Tone = &Tone;
+    services.Registry = &Registry;
+    services.Autostart = &Autostart;
+    services.CreateInstanceGuard = [this](const std::string& name) -> std::unique_ptr<IInstanceGuard> {
+      Journal.push_back("guard " + name);
+      if (GuardFails) return nullptr;
+      return std::make_unique<TFakeGuard>(GuardExists, &GuardReleased);
+    };
+    services.Now = [] { return std::chrono::system_clock::now(); };
+    services.DefaultLogFile = [this] { return DefaultLog; };
+    services.ExecutablePath = "/opt/vantorel/bin/vantorel";
+    services.Arguments = std::move(arguments);
+    Form = std::make_unique<TMainForm>(std::move(services));
+    return *Form;
+  }
+
+  // Stored settings with logging on, so every log line can be checked.
+  void StoreSettings(bool busyAlert, bool saveLog) {
+    auto& values = Registry.Values(SettingsKey());
+    values["BusyAlert"] = DWordValue(busyAlert);
+    values["SaveLog"] = DWordValue(saveLog);
+    values["LogFile"] = StringValue((Dir / "events.log").string());
+  }
+  fs::path LogPath() const { return Dir / "events.log"; }
+
+  // Runs one tick with the same loads on every processor but the total.
+  void Tick(double load, int processors = 2) {
+    std::vector<double> loads(static_cast<size_t>(processors), load);
+    loads.push_back(0.0);
+    Sampler.Script.push_back(loads);
+    Form->CpuTimerTimer();
+  }
+
+  fs::path Dir;
+  std::string DefaultLog;
+  TJournal Journal;
+  TFakeHost Host{Journal};
+  TFakeTray Tray{Journal};
+  TFakeTimer Timer{Journal};
+  TScriptedSampler Sampler;
+  TFakeTone Tone;
+  TMemoryRegistry Registry{Journal};
+  TFakeAutostart Autostart;
+  bool GuardExists = false;
+  bool GuardFails = false;
+  bool GuardReleased = false;
+  std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(MainFormTest, StartUpRunsItsStepsInOrder) {
+  StoreSettings(true, true);
+  auto& form = Make();
+  form.FormCreate();
+
+  const std::string key = SettingsKey();
+  const TJournal expected = {
+      "hint settings 16051937 10000 100",
+      "guard " + DecodeText(InstanceMutexName),
+      "hook",
+      "open " + key,
+      "tray hint Vantorel (active)",
+      "timer on",
+  };
+  EXPECT_EQ(Journal, expected);
+  ASSERT_NE(form.CpuList, nullptr);
+  EXPECT_TRUE(form.CpuList->empty());
+  EXPECT_EQ(form.BusyCount, 0);
+  EXPECT_FALSE(form.CloseFlag);
+  EXPECT_FALSE(form.Closing);
+  EXPECT_TRUE(form.BusysoundalertBt.Checked);
+  EXPECT_TRUE(form.SavelogfileBt.Checked);
+  // The opening line is the last step, after the timer started.
+  EXPECT_EQ(LogEvents(LogPath()), std::vector<std::string>{"Open by user"});
+}
+
+TEST_F(MainFormTest, FirstStartWritesDefaultsAndStartsMonitoring) {
+  auto& form = Make();
+  form.FormCreate();
+  auto& values = Registry.Values(SettingsKey());
+  ASSERT_EQ(values.count("BusyAlert"), 1u);
+  EXPECT_EQ(values["BusyAlert"].Data, DWordValue(1).Data);
+  EXPECT_EQ(values["SaveLog"].Data, DWordValue(0).Data);
+  // The default path's folder is missing, so the check replaces it (with the
+  // same default) and stores all three values.
+  EXPECT_EQ(values["LogFile"].Data, StringValue(DefaultLog).Data);
+  EXPECT_TRUE(fs::is_directory(fs::path(DefaultLog).parent_path()));
+  EXPECT_TRUE(form.BusysoundalertBt.Checked);
+  EXPECT_FALSE(form.SavelogfileBt.Checked);
+  EXPECT_TRUE(Timer.On);
+  EXPECT_FALSE(fs::exists(DefaultLog));  // logging is off: no opening line
+}
+
+TEST_F(MainFormTest, UnopenableSettingsKeyStillCompletesStartUp) {
+  Registry.Unopenable = true;
+  auto& form = Make();
+  form.FormCreate();
+  EXPECT_FALSE(form.BusysoundalertBt.Checked);
+  EXPECT_FALSE(form.SavelogfileBt.Checked);
+  EXPECT_EQ(form.LogFile, DefaultLog);
+  EXPECT_TRUE(Timer.On);
+  EXPECT_NE(form.CpuList, nullptr);
+}
+
+TEST_F(MainFormTest, WrongTypedSettingEndsStartUpAtThatStep) {
+  Registry.Values(SettingsKey())["SaveLog"] = StringValue("yes");
+  auto& form = Make();
+  EXPECT_THROW(
+      {
+        try {
+          form.FormCreate();
+        } catch (const std::exception& error) {
+          EXPECT_STREQ(error.what(), "Invalid data type for 'SaveLog'");
+          throw;
+        }
+      },
+      ERegistryException);
+  EXPECT_TRUE(form.BusysoundalertBt.Checked);  // read before the failing value
+  EXPECT_EQ(form.CpuList, nullptr);
+  EXPECT_FALSE(Timer.On);
+  EXPECT_EQ(Tray.Hint, "");
+  // Without its history the tick does nothing.
+  form.CpuTimerTimer();
+  EXPECT_EQ(Sampler.Samples, 0);
+}
+
+struct TDuplicateCase {
+  const char* Name;
+  bool GuardExists;
+  bool GuardFails;
+};
+
+class DuplicateTest : public MainFormTest, public ::testing::WithParamInterface<TDuplicateCase> {};
+
+TEST_P(DuplicateTest, SaysSoOnceThenClosesWithoutTouchingAnything) {
+  GuardExists = GetParam().GuardExists;
+  GuardFails = GetParam().GuardFails;
+  StoreSettings(true, true);
+  auto& form = Make();
+  form.FormCreate();
+
+  EXPECT_EQ(Host.Messages, std::vector<std::string>{"Vantorel already running."});
+  const TJournal expected = {
+      "hint settings 16051937 10000 100",
+      "guard " + DecodeText(InstanceMutexName),
+      "message Vantorel already running.",
+      "post 1025",
+  };
+  EXPECT_EQ(Journal, expected);
+  EXPECT_TRUE(form.CloseFlag);
+  EXPECT_EQ(form.CpuList, nullptr);
+
+  Host.RunQueue(form);
+  EXPECT_TRUE(Host.Terminated);
+  EXPECT_FALSE(fs::exists(LogPath()));  // a duplicate writes nothing
+  EXPECT_EQ(std::count_if(Journal.begin(), Journal.end(),
+                          [](const std::string& line) { return line.rfind("open", 0) == 0; }),
+            0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guards, DuplicateTest,
+                         ::testing::Values(TDuplicateCase{"AnotherCopyRuns", true, false},
+                                           TDuplicateCase{"GuardCannotBeCreated", false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainFormTest, GuardIsHeldUntilTheWindowIsDestroyed) {
+  auto& form = Make();
+  form.FormCreate();
+  form.Close();
+  EXPECT_FALSE(GuardReleased);
+  form.FormDestroy();
+  EXPECT_TRUE(GuardReleased);
+  EXPECT_EQ(form.CpuList, nullptr);
+}
+
+struct TOpenCase {
+  std::vector<std::string> Arguments;
+  const char* Expected;
+};
+
+class OpeningLineTest : public MainFormTest, public ::testing::WithParamInterface<TOpenCase> {};
+
+TEST_P(OpeningLineTest, FirstArgumentSelectsTheOpeningLine) {
+  StoreSettings(false, true);
+  Make(GetParam().Arguments).FormCreate();
+  EXPECT_EQ(LogEvents(LogPath()), std::vector<std::string>{GetParam().Expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, OpeningLineTest,
+    ::testing::Values(TOpenCase{{"/autorun"}, "Open"}, TOpenCase{{"/AutoRun"}, "Open"},
+                      TOpenCase{{"/AUTORUN", "x"}, "Open"}, TOpenCase{{}, "Open by user"},
+                      TOpenCase{{"x", "/autorun"}, "Open by user"},
+                      TOpenCase{{"/autorunx"}, "Open by user"}));
+
+TEST_F(MainFormTest, ExitLogsClosedByUserOnce) {
+  StoreSettings(false, true);
+  auto& form = Make();
+  form.FormCreate();
+  form.MenuItemClick(form.ExitBt);
+  EXPECT_TRUE(form.CloseFlag);
+  EXPECT_FALSE(Host.Terminated);  // the close waits for the message loop
+  Host.RunQueue(form);
+  EXPECT_TRUE(Host.Terminated);
+  EXPECT_FALSE(Timer.On);
+  form.Close();
+  EXPECT_EQ(LogEvents(LogPath()), (std::vector<std::string>{"Open by user", "Closed by user"}));
+}
+
+TEST_F(MainFormTest, OutsideCloseLogsClosedOnceHoweverManyQueries) {
+  StoreSettings(false, true);
+  auto& form = Make();
+  form.FormCreate();
+  form.Close();
+  form.Close();
+  bool canClose = false;
+  form.FormCloseQuery(canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_EQ(LogEvents(LogPath()), (std::vector<std::string>{"Open by user", "Closed"}));
+}
+
+TEST_F(MainFormTest, FailedClosingLineKeepsProgramRunningThenClosesSilently) {
+  StoreSettings(false, true);
+  auto& form = Make();
+  form.FormCreate();
+  form.LogFile = (Dir / "gone" / "events.log").string();
+  EXPECT_ANY_THROW(form.Close());
+  EXPECT_FALSE(Host.Terminated);
+  EXPECT_TRUE(form.Closing);
+  EXPECT_FALSE(Timer.On);
+  form.Close();
+  EXPECT_TRUE(Host.Terminated);
+  EXPECT_FALSE(fs::exists(Dir / "gone"));
+}
+
+TEST_F(MainFormTest, AltF4IsSwallowedAndNothingElse) {
+  auto& form = Make();
+  EXPECT_TRUE(form.AppMessage(WM_SYSKEYDOWN, VK_F4));
+  EXPECT_FALSE(form.AppMessage(WM_SYSKEYDOWN, VK_F4 + 1));
+  EXPECT_FALSE(form.AppMessage(WM_SYSKEYDOWN + 1, VK_F4));
+  EXPECT_FALSE(form.AppMessage(0x0100 /* plain key-down */, VK_F4));
+}
+
+TEST_F(MainFormTest, TickReadsEveryInstanceButTheTotal) {
+  auto& form = Make();
+  form.FormCreate();
+  Sampler.Script.push_back({0.1, 0.5, 0.25, 1.0});
+  form.CpuTimerTimer();
+  EXPECT_EQ(Sampler.Reads, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(Tray.Index, 8);  // 16 x 0.5; the total's 1.0 is never read
+}
+
+TEST_F(MainFormTest, TickWithoutProcessorsReadsNothing) {
+  auto& form = Make();
+  form.FormCreate();
+  for (std::vector<double> loads : {std::vector<double>{}, std::vector<double>{1.0}}) {
+    Sampler.Script.push_back(loads);
+    form.CpuTimerTimer();
+  }
+  EXPECT_TRUE(Sampler.Reads.empty());
+  EXPECT_EQ(*form.CpuList, (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(Tray.ImageChanges, 0);
+}
+
+TEST_F(MainFormTest, TrayImageIsTouchedOnlyWhenTheLevelChanges) {
+  auto& form = Make();
+  form.FormCreate();
+  for (double load : {0.0, 0.0, 0.5, 0.5, 0.5}) Tick(load);
+  // 0 is already shown; then 8 once; the held 8 does not touch the tray again.
+  EXPECT_EQ(Tray.ImageChanges, 1);
+  EXPECT_EQ(Tray.Index, 8);
+  Tick(-0.3);  // a negative load counts as level 0
+  EXPECT_EQ(form.CpuList->front(), 0);
+}
+
+TEST_F(MainFormTest, LoadAboveFullShowsThePausedImage) {
+  auto& form = Make();
+  form.FormCreate();
+  form.BusyCount = 10;
+  Tick(1.05);  // 16.8 rounds to 17
+  EXPECT_EQ(Tray.Index, PausedImageIndex);
+  EXPECT_EQ(form.BusyCount, 9);  // 17 is not the busy level
+}
+
+TEST_F(MainFormTest, SamplerErrorLeavesHistoryImageAndCounterAlone) {
+  auto& form = Make();
+  form.FormCreate();
+  Tick(0.5);
+  form.BusyCount = 7;
+  const auto history = *form.CpuList;
+  Sampler.Error = "Unable to locate the \"Processor\" performance object";
+  EXPECT_THROW(form.CpuTimerTimer(), std::runtime_error);
+  EXPECT_EQ(*form.CpuList, history);
+  EXPECT_EQ(Tray.Index, 8);
+  EXPECT_EQ(form.BusyCount, 7);
+  EXPECT_TRUE(Timer.On);  // the next tick tries again
+}
+
+TEST_F(MainFormTest, BusyAlertFiresOnTicks601And701AndSoundsAfterTheTick) {
+  StoreSettings(true, true);
+  auto& form = Make();
+  form.FormCreate();
+  std::vector<int> alerts;
+  for (int tick = 1; tick <= 801; ++tick) {
+    const size_t before = Host.Queue.size();
+    Tick(1.0);
+    if (Host.Queue.size() > before) alerts.push_back(tick);
+    EXPECT_TRUE(Tone.Calls.empty());  // nothing sounds inside the tick
+    Host.RunQueue(form);
+    if (!Tone.Calls.empty()) {
+      const std::vector<std::string> tones = {"beep 2300 250", "sleep 50", "beep 2300 250",
+                                              "sleep 50", "beep 2300 250"};
+      EXPECT_EQ(Tone.Calls, tones);
+      Tone.Calls.clear();
+    }
+  }
+  EXPECT_EQ(alerts, (std::vector<int>{601, 701, 801}));
+  EXPECT_EQ(form.BusyCount, 501);
+  const auto events = LogEvents(LogPath());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Busy alert!"), 3);
+}
+
+TEST_F(MainFormTest, DipInsideBusyStretchDelaysTheAlert) {
+  StoreSettings(true, false);
+  auto& form = Make();
+  form.FormCreate();
+  int alertTick = 0;
+  for (int tick = 1; tick <= 620 && !alertTick; ++tick) {
+    Tick(tick > 590 && tick <= 595 ? 0.0 : 1.0);
+    if (!Host.Queue.empty()) alertTick = tick;
+  }
+  EXPECT_EQ(alertTick, 611);
+}
+
+TEST_F(MainFormTest, BusyCounterDoesNotMoveWithTheAlertOff) {
+  StoreSettings(false, false);
+  auto& form = Make();
+  form.FormCreate();
+  form.BusyCount = 42;
+  for (int tick = 0; tick < 700; ++tick) Tick(1.0);
+  EXPECT_EQ(form.BusyCount, 42);
+  EXPECT_TRUE(Host.Queue.empty());
+}
+
+TEST_F(MainFormTest, FailedAlertLineStillSoundsButSkipsTheIncrement) {
+  StoreSettings(true, true);
+  auto& form = Make();
+  form.FormCreate();
+  form.BusyCount = 600;
+  form.LogFile = (Dir / "gone" / "events.log").string();
+  EXPECT_ANY_THROW(Tick(1.0));
+  EXPECT_EQ(form.BusyCount, 500);
+  ASSERT_EQ(Host.Queue.size(), 1u);
+  Host.RunQueue(form);
+  EXPECT_EQ(Tone.Calls.size(), 5u);
+}
+
+TEST_F(MainFormTest, PauseAndContinueFollowThePresentationTable) {
+  auto& form = Make();
+  form.FormCreate();
+  Tick(0.5);
+  form.BusyCount = 33;
+  form.MenuItemClick(form.PausemonitoringBt);
+  EXPECT_FALSE(Timer.On);
+  EXPECT_EQ(form.PausemonitoringBt.Caption, "Continue monitoring");
+  EXPECT_EQ(form.PausemonitoringBt.ImageIndex, 1);
+  EXPECT_TRUE(form.PausemonitoringBt.Default);
+  EXPECT_EQ(Tray.Hint, "Vantorel (paused)\r\nClick to reactivate...");
+  EXPECT_EQ(Tray.Index, PausedImageIndex);
+  EXPECT_EQ(form.BusyCount, 0);
+  EXPECT_EQ(form.CpuList->size(), 1u);  // pausing keeps the history
+
+  form.BusyCount = 12;
+  form.MenuItemClick(form.PausemonitoringBt);
+  EXPECT_TRUE(Timer.On);
+  EXPECT_EQ(form.PausemonitoringBt.Caption, "Pause monitoring");
+  EXPECT_EQ(form.PausemonitoringBt.ImageIndex, 0);
+  EXPECT_FALSE(form.PausemonitoringBt.Default);
+  EXPECT_EQ(Tray.Hint, "Vantorel (active)");
+  EXPECT_EQ(Tray.Index, PausedImageIndex);  // until the next tick
+  EXPECT_EQ(form.BusyCount, 0);
+  Tick(0.0);
+  EXPECT_NE(Tray.Index, PausedImageIndex);
+}
+
+TEST_F(MainFormTest, TrayClickContinuesOnlyWhilePaused) {
+  auto& form = Make();
+  form.FormCreate();
+  form.TrayIconClick();
+  EXPECT_TRUE(Timer.On);
+  EXPECT_EQ(form.PausemonitoringBt.Caption, "Pause monitoring");
+  form.MenuItemClick(form.PausemonitoringBt);
+  form.TrayIconClick();
+  EXPECT_TRUE(Timer.On);
+  EXPECT_EQ(form.PausemonitoringBt.Caption, "Pause monitoring");
+}
+
+TEST_F(MainFormTest, ClickAfterACancelledCloseRestartsMonitoringWithoutAnotherLine) {
+  StoreSettings(false, true);
+  auto& form = Make();
+  form.FormCreate();
+  bool canClose = true;
+  form.FormCloseQuery(canClose);  // e.g. a log-off that another program cancelled
+  EXPECT_FALSE(Timer.On);
+  EXPECT_EQ(form.PausemonitoringBt.Caption, "Pause monitoring");  // menu unchanged
+  form.TrayIconClick();
+  EXPECT_TRUE(Timer.On);
+  form.Close();
+  EXPECT_EQ(LogEvents(LogPath()), (std::vector<std::string>{"Open by user", "Closed"}));
+}
+
+TEST_F(MainFormTest, AlertSwitchResetsCounterAndSavesEverything) {
+  StoreSettings(true, false);
+  auto& form = Make();
+  form.FormCreate();
+  form.BusyCount = 99;
+  form.MenuItemClick(form.BusysoundalertBt);
+  EXPECT_FALSE(form.BusysoundalertBt.Checked);
+  EXPECT_EQ(form.BusyCount, 0);
+  auto& values = Registry.Values(SettingsKey());
+  EXPECT_EQ(values["BusyAlert"].Data, DWordValue(0).Data);
+  EXPECT_EQ(values["SaveLog"].Data, DWordValue(0).Data);
+  EXPECT_EQ(values["LogFile"].Data, StringValue(LogPath().string()).Data);
+}
+
+TEST_F(MainFormTest, LogSwitchReplacesAMissingFolderOnlyWhenTurnedOn) {
+  StoreSettings(true, true);
+  auto& form = Make();
+  form.FormCreate();
+  const std::string dangling = (Dir / "gone" / "x.log").string();
+  form.LogFile = dangling;
+  form.MenuItemClick(form.SavelogfileBt);  // off: the path stays
+  EXPECT_EQ(form.LogFile, dangling);
+  EXPECT_EQ(Registry.Values(SettingsKey())["LogFile"].Data, StringValue(dangling).Data);
+  form.MenuItemClick(form.SavelogfileBt);  // on: replaced and stored
+  EXPECT_EQ(form.LogFile, DefaultLog);
+  EXPECT_EQ(Registry.Values(SettingsKey())["SaveLog"].Data, DWordValue(1).Data);
+  EXPECT_EQ(Registry.Values(SettingsKey())["LogFile"].Data, StringValue(DefaultLog).Data);
+  EXPECT_FALSE(fs::exists(DefaultLog));  // switching writes no line
+}
+
+TEST_F(MainFormTest, RegistryErrorFromASwitchKeepsTheNewCheckMark) {
+  StoreSettings(true, false);
+  auto& form = Make();
+  form.FormCreate();
+  Registry.FailWrites = true;
+  EXPECT_THROW(form.MenuItemClick(form.BusysoundalertBt), ERegistryException);
+  EXPECT_FALSE(form.BusysoundalertBt.Checked);
+}
+
+TEST_F(MainFormTest, AutostartSwitchWritesAndRemovesTheEntry) {
+  auto& form = Make();
+  form.FormCreate();
+  EXPECT_FALSE(form.LaunchWinBt.Checked);
+  form.MenuItemClick(form.LaunchWinBt);
+  EXPECT_TRUE(form.LaunchWinBt.Checked);
+  EXPECT_EQ(Autostart.Entries["Vantorel"], "/opt/vantorel/bin/vantorel");
+  form.MenuItemClick(form.LaunchWinBt);
+  EXPECT_TRUE(Autostart.Entries.empty());
+
+  Autostart.FailWrites = true;
+  try {
+    form.MenuItemClick(form.LaunchWinBt);
+    ADD_FAILURE() << "no error";
+  } catch (const ERegistryException& error) {
+    EXPECT_STREQ(error.what(), "Failed to set data for 'Vantorel'");
+  }
+  EXPECT_TRUE(form.LaunchWinBt.Checked);
+}
+
+TEST_F(MainFormTest, AutostartEntryOfAnotherCopyShowsChecked) {
+  Autostart.Entries["Vantorel"] = "/somewhere/else/vantorel";
+  auto& form = Make();
+  form.FormCreate();
+  EXPECT_TRUE(form.LaunchWinBt.Checked);
+}
+
+TEST_F(MainFormTest, ExitWhileAboutIsOpenEndsTheProgram) {
+  auto& form = Make();
+  form.FormCreate();
+  // The About window's own loop handles the posted close request.
+  Host.OnAbout = [&] {
+    form.MenuItemClick(form.ExitBt);
+    Host.RunQueue(form);
+  };
+  form.MenuItemClick(form.AboutBt);
+  EXPECT_TRUE(Host.Terminated);
+  EXPECT_TRUE(form.CloseFlag);
+}
+
+TEST_F(MainFormTest, MenuHasSevenItemsInOrder) {
+  auto& form = Make();
+  std::vector<std::string> captions;
+  std::vector<int> images;
+  for (TMenuItem* item : form.PopupMenu()) {
+    captions.push_back(item->Caption);
+    images.push_back(item->ImageIndex);
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Pause monitoring", "Busy sound alert",
+                                                "Save log file", "Start at login", "-", "Exit",
+                                                "About..."}));
+  EXPECT_EQ(images, (std::vector<int>{0, 2, 3, 4, -1, 5, 6}));
+  EXPECT_FALSE(form.PausemonitoringBt.AutoCheck);
+  EXPECT_TRUE(form.BusysoundalertBt.AutoCheck && form.SavelogfileBt.AutoCheck &&
+              form.LaunchWinBt.AutoCheck);
+}
+
+}  // namespace
+}  // namespace vantorel::testing
