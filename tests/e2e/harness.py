@@ -10,6 +10,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -85,15 +86,40 @@ class Desktop:
         self.alsa_conf = os.path.join(self.root, "asound.conf")
         with open(self.alsa_conf, "w") as conf:
             conf.write(
-                'pcm.!default {\n type file\n slave.pcm "null"\n file "%s"\n format "raw"\n}\n'
+                'pcm.!default {\n type file\n slave.pcm "null"\n file "%s"\n format "raw"\n \n}\n'
                 "pcm.null { type null }\n" % self.sound
             )
+        # The file plugin reopens and rewrites its file for every tone, so the
+        # sink is a pipe that a reader drains into one recording.
+        os.mkfifo(self.sound)
+        self.recording = []  # (monotonic time, bytes) per read
+        self.openings = []  # bytes written per opening of the device: one per tone
+        self.recorder_stop = False
+        self.recorder = threading.Thread(target=self.record, daemon=True)
+        self.recorder.start()
         self.processes = []
         self.xvfb = None
         self.tray = None
         self.display = self.start_xvfb()
         if with_tray:
             self.start_tray()
+
+    def record(self):
+        while not self.recorder_stop:
+            with open(self.sound, "rb", buffering=0) as pipe:
+                got = 0
+                while True:
+                    chunk = pipe.read(65536)
+                    if not chunk:
+                        break
+                    got += len(chunk)
+                    self.recording.append((time.monotonic(), chunk))
+                if got:
+                    self.openings.append(got)
+
+    def sound_samples(self):
+        data = b"".join(chunk for _, chunk in self.recording)
+        return data
 
     # -- processes ---------------------------------------------------------
     def env(self, **extra):
@@ -158,6 +184,12 @@ class Desktop:
         return process
 
     def close(self):
+        self.recorder_stop = True
+        try:  # wakes the reader if it waits for a writer
+            fd = os.open(self.sound, os.O_WRONLY | os.O_NONBLOCK)
+            os.close(fd)
+        except OSError:
+            pass
         for process in self.processes + [self.tray, self.xvfb]:
             if process and process.poll() is None:
                 process.kill()

@@ -1,0 +1,80 @@
+"""The event log written by the real program: opening, closing and busy alerts."""
+
+import os
+import signal
+import struct
+import unittest
+
+import harness
+from harness import Desktop, busy_child, wait_for
+
+
+def write_settings(desktop, busy_alert, save_log, log_file):
+    folder = os.path.join(desktop.config, "Tolvane")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "Vantorel.reg"), "w", encoding="utf-8") as f:
+        f.write("Windows Registry Editor Version 5.00\r\n\r\n"
+                "[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel]\r\n"
+                '"BusyAlert"=dword:%08x\r\n"SaveLog"=dword:%08x\r\n"LogFile"="%s"\r\n'
+                % (busy_alert, save_log, log_file.replace("\\", "\\\\").replace('"', '\\"')))
+
+
+def events(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    lines = data.split(b"\r\n")
+    assert lines[-1] == b"", "every line ends in CR LF"
+    return lines[:3], [line.split(b"  ", 1)[1].decode() for line in lines[3:-1]]
+
+
+class LogTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.log = os.path.join(self.desktop.root, "logs", "events.log")
+        os.makedirs(os.path.dirname(self.log))
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def test_autorun_start_and_sigterm_are_logged(self):
+        write_settings(self.desktop, 0, 1, self.log)
+        process = self.desktop.start("/AutoRun")
+        wait_for(self.desktop.icon_geometry, timeout=20, what="the icon")
+        wait_for(lambda: os.path.exists(self.log), what="the log file")
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=10), 0)
+        header, logged = events(self.log)
+        self.assertEqual(header[2], b"")
+        self.assertTrue(header[0].startswith(b"Vantorel"))
+        self.assertEqual(logged, ["Open", "Closed"])
+
+    def test_busy_alert_after_a_minute_logs_and_sounds_three_tones(self):
+        write_settings(self.desktop, 1, 1, self.log)
+        process = self.desktop.start()
+        wait_for(self.desktop.icon_geometry, timeout=20, what="the icon")
+        wait_for(lambda: os.path.exists(self.log), what="the log file")
+        child = busy_child(0)
+        try:
+            wait_for(lambda: "Busy alert!" in events(self.log)[1], timeout=100, interval=0.5,
+                     what="the busy alert line")
+            # The tones follow the tick that logged the alert.
+            wait_for(lambda: len(self.desktop.sound_samples()) >= 3 * 48000 * 2 * 250 // 1000,
+                     timeout=10, what="three tones in the sound sink")
+        finally:
+            child.kill()
+            child.wait()
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=10), 0)
+        self.assertEqual(events(self.log)[1], ["Open by user", "Busy alert!", "Closed"])
+        data = self.desktop.sound_samples()
+        samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
+        crossings = sum(1 for a, b in zip(samples, samples[1:]) if a < 0 <= b)
+        frequency = crossings / (len(samples) / 48000.0)
+        # Three separate tones of 250 ms each.
+        self.assertEqual(self.desktop.openings, [24000, 24000, 24000])
+        self.assertAlmostEqual(frequency, 2300, delta=50)
+        self.assertAlmostEqual(len(samples) / 48000.0, 0.75, delta=0.05)
+
+
+if __name__ == "__main__":
+    harness.main()
