@@ -173,13 +173,17 @@ class Desktop:
         wait_for(lambda: self.panel_window(), timeout=30, what="the tray panel")
 
     def start(self, *args, **env):
-        process = subprocess.Popen(
-            [BINARY, *args],
-            env=self.env(**env),
-            stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
-            stdin=subprocess.DEVNULL,
-        )
+        # Output goes to a file: a pipe nobody reads could fill and stall the program.
+        output = open(os.path.join(self.root, "output-%d.txt" % len(self.processes)), "wb")
+        with output:
+            process = subprocess.Popen(
+                [BINARY, *args],
+                env=self.env(**env),
+                stdout=output,
+                stderr=subprocess.STDOUT,
+                stdin=subprocess.DEVNULL,
+            )
+        process.output_path = output.name
         self.processes.append(process)
         return process
 
@@ -277,3 +281,27 @@ def busy_child(cpu=0):
     """A process that keeps one processor fully busy."""
     code = "import os\nos.sched_setaffinity(0, {%d})\nwhile True: pass\n" % cpu
     return subprocess.Popen([sys.executable, "-c", code])
+
+
+def open_menu_and_choose(desktop, position, screenshot=None):
+    """Right-clicks the icon and picks the menu item at position (1 = first,
+    the separator not counted) with the keyboard, as a user could."""
+    # The icon's own window counts among the program's visible windows.
+    before = len(desktop.visible_app_windows())
+    desktop.click_icon(3)
+    wait_for(lambda: len(desktop.visible_app_windows()) > before, timeout=10, what="the menu")
+    desktop.x("xdotool", "key", *(["Down"] * position))
+    time.sleep(0.2)
+    if screenshot:
+        desktop.save_screenshot(screenshot)
+    desktop.x("xdotool", "key", "Return")
+    wait_for(lambda: len(desktop.visible_app_windows()) <= before, timeout=10,
+             what="the menu to close")
+
+
+def _visible_app_windows(self):
+    out = self.x("xdotool", "search", "--onlyvisible", "--classname", "vantorel")
+    return [line for line in out.split() if line]
+
+
+Desktop.visible_app_windows = _visible_app_windows

@@ -1,0 +1,330 @@
+#include "gui/menuskin.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QSvgRenderer>
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+// The resources live in a static library: nothing would pull their
+// registration in unless it is named here.
+static void InitMenuResources() {
+  static std::once_flag once;
+  std::call_once(once, [] { Q_INIT_RESOURCE(menu); });
+}
+
+namespace vantorel {
+namespace {
+
+constexpr std::array<const char*, MenuImageCount> MenuImageFiles = {
+    ":/menu/pause.svg", ":/menu/play.svg", ":/menu/warning.svg", ":/menu/floppy.svg",
+    ":/menu/login.svg", ":/menu/exit.svg", ":/menu/about.svg",
+};
+
+// Colours of the skin, in the classic Windows scheme the menu was designed for.
+const QColor BtnFace(240, 240, 240);
+const QColor MenuText(0, 0, 0);
+const QColor SelectColor(206, 210, 219);        // 14406350
+const QColor SelectBorderColor(128, 128, 128);  // clGray
+const QColor SelectFontColor = MenuText;
+const QColor DisabledColor(128, 128, 128);  // clInactiveCaption, classic scheme
+const QColor CheckedColor(128, 128, 255);   // 16744576
+// A line in plain button-face grey vanishes on the gradient's grey end, so
+// the separator is drawn a shade darker.
+const QColor SeparatorColor(200, 200, 200);
+const QColor FrameLight(255, 255, 255);
+const QColor FrameShadow(160, 160, 160);
+const QColor FrameDarkShadow(105, 105, 105);
+
+constexpr int IconWidth = 24;      // minimum width of the image column
+constexpr int MinItemHeight = 22;  // a 16 px picture in a framed box
+constexpr int SeparatorHeight = 7;
+constexpr int TextGap = 8;       // image column to text
+constexpr int ShortcutGap = 16;  // text to shortcut
+constexpr int RightMargin = 20;  // room for a submenu arrow
+constexpr int CheckBoxSize = 13;
+constexpr int FrameWidth = 2;
+constexpr int PanelMargin = 1;
+
+QColor Tint(const QColor& c, double towardsWhite) {
+  auto mix = [&](int v) { return v + static_cast<int>((255 - v) * towardsWhite + 0.5); };
+  return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+}
+
+QImage RenderSvg(QSvgRenderer& renderer, int pixels) {
+  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+  return image;
+}
+
+bool WantsGradient(const QWidget* widget) {
+  const QScreen* screen = widget ? widget->screen() : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen && screen->depth() > 15;
+}
+
+class TMenuSkinStyle : public QProxyStyle {
+ public:
+  // Fusion underneath gives the same metrics on every desktop; everything a
+  // menu shows is drawn here.
+  TMenuSkinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    switch (metric) {
+      case PM_MenuPanelWidth:
+        return FrameWidth;
+      case PM_MenuHMargin:
+      case PM_MenuVMargin:
+        return PanelMargin;
+      case PM_SmallIconSize:
+        return 16;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type != CT_MenuItem || !item) {
+      return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    const int column = ColumnWidth(item, widget);
+    if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+      return QSize(column + TextGap + RightMargin, SeparatorHeight);
+    }
+    // Every item is measured in bold, so the menu keeps its width when the
+    // default item moves and a new default caption is never cut.
+    QFont bold = item->font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QString text = item->text.section(QLatin1Char('\t'), 0, 0);
+    int width =
+        column + TextGap +
+        metrics.boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic, text).width() +
+        RightMargin;
+    if (item->text.contains(QLatin1Char('\t'))) width += ShortcutGap;
+    const int height = std::max(MinItemHeight, metrics.height() + 8);
+    return QSize(width, height);
+  }
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    switch (element) {
+      case PE_PanelMenu:
+        painter->fillRect(option->rect, BtnFace);
+        return;
+      case PE_FrameMenu:
+        DrawRaisedFrame(painter, option->rect);
+        return;
+      default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+  }
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_MenuEmptyArea) {
+      painter->fillRect(option->rect, BtnFace);
+      return;
+    }
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuItem && item &&
+        (item->menuItemType == QStyleOptionMenuItem::Normal ||
+         item->menuItemType == QStyleOptionMenuItem::DefaultItem ||
+         item->menuItemType == QStyleOptionMenuItem::SubMenu ||
+         item->menuItemType == QStyleOptionMenuItem::Separator)) {
+      painter->save();
+      DrawItem(item, painter, widget);
+      painter->restore();
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+
+ private:
+  int ColumnWidth(const QStyleOptionMenuItem* item, const QWidget* widget) const {
+    const int icon = pixelMetric(PM_SmallIconSize, item, widget);
+    return std::max({IconWidth, icon + 8, item->maxIconWidth});
+  }
+
+  static void DrawRaisedFrame(QPainter* painter, const QRect& r) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(BtnFace);
+    painter->drawLine(r.topLeft(), r.topRight());
+    painter->drawLine(r.topLeft(), r.bottomLeft());
+    painter->setPen(FrameDarkShadow);
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->drawLine(r.topRight(), r.bottomRight());
+    const QRect inner = r.adjusted(1, 1, -1, -1);
+    painter->setPen(FrameLight);
+    painter->drawLine(inner.topLeft(), inner.topRight());
+    painter->drawLine(inner.topLeft(), inner.bottomLeft());
+    painter->setPen(FrameShadow);
+    painter->drawLine(inner.bottomLeft(), inner.bottomRight());
+    painter->drawLine(inner.topRight(), inner.bottomRight());
+    painter->restore();
+  }
+
+  static void DrawFramedBox(QPainter* painter, const QRect& box, const QColor& fill,
+                            const QColor& frame) {
+    painter->fillRect(box, fill);
+    painter->setPen(frame);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+  }
+
+  void DrawItem(const QStyleOptionMenuItem* item, QPainter* painter, const QWidget* widget) const {
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QRect r = item->rect;
+    const int column = ColumnWidth(item, widget);
+    const QRect columnRect(r.left(), r.top(), column, r.height());
+    const QRect textArea(r.left() + column, r.top(), r.width() - column, r.height());
+
+    painter->fillRect(columnRect, BtnFace);
+    if (WantsGradient(widget)) {
+      QLinearGradient gradient(textArea.topLeft(), textArea.topRight());
+      gradient.setColorAt(0, Qt::white);
+      gradient.setColorAt(1, BtnFace);
+      painter->fillRect(textArea, gradient);
+    } else {
+      painter->fillRect(textArea, BtnFace);
+    }
+
+    if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+      const int y = r.top() + r.height() / 2;
+      painter->setPen(SeparatorColor);
+      painter->drawLine(textArea.left() + TextGap / 2, y, r.right() - 1, y);
+      return;
+    }
+
+    const bool enabled = item->state & State_Enabled;
+    const bool selected = item->state & State_Selected;
+    if (selected) {
+      DrawFramedBox(painter, r, SelectColor, SelectBorderColor);
+    }
+
+    // The picture, in a framed box when the item is checked.
+    const bool checked = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
+    const bool hasIcon = !item->icon.isNull();
+    const int iconSize = pixelMetric(PM_SmallIconSize, item, widget);
+    const QRect iconRect(columnRect.left() + (column - iconSize) / 2,
+                         r.top() + (r.height() - iconSize) / 2, iconSize, iconSize);
+    if (checked && hasIcon) {
+      const QRect box = iconRect.adjusted(-2, -2, 2, 2);
+      DrawFramedBox(painter, box, Tint(SelectColor, selected ? 0.3 : 0.6), SelectBorderColor);
+    }
+    if (hasIcon) {
+      const QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
+      item->icon.paint(painter, iconRect, Qt::AlignCenter, mode, checked ? QIcon::On : QIcon::Off);
+    } else if (checked) {
+      DrawCheck(item, painter, columnRect, enabled ? MenuText : DisabledColor);
+    }
+
+    // Text, with the shortcut (after a tab) at the right.
+    QFont font = item->font;
+    if (item->menuItemType == QStyleOptionMenuItem::DefaultItem) font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(!enabled ? DisabledColor : selected ? SelectFontColor : MenuText);
+    int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    flags |= proxy()->styleHint(SH_UnderlineShortcut, item, widget) ? Qt::TextShowMnemonic
+                                                                    : Qt::TextHideMnemonic;
+    const QRect textRect(textArea.left() + TextGap, r.top(),
+                         textArea.width() - TextGap - RightMargin, r.height());
+    const qsizetype tab = item->text.indexOf(QLatin1Char('\t'));
+    painter->drawText(textRect, flags | Qt::AlignLeft, item->text.left(tab));
+    if (tab >= 0) {
+      painter->drawText(textRect, flags | Qt::AlignRight, item->text.mid(tab + 1));
+    }
+
+    if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
+      QStyleOption arrow = *item;
+      const int size = iconSize / 2;
+      arrow.rect = QRect(r.right() - RightMargin / 2 - size / 2, r.top() + (r.height() - size) / 2,
+                         size, size);
+      arrow.palette.setColor(QPalette::ButtonText, painter->pen().color());
+      arrow.palette.setColor(QPalette::WindowText, painter->pen().color());
+      proxy()->drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
+    }
+  }
+
+  static void DrawCheck(const QStyleOptionMenuItem* item, QPainter* painter, const QRect& column,
+                        const QColor& ink) {
+    const QRect box(column.left() + (column.width() - CheckBoxSize) / 2,
+                    column.top() + (column.height() - CheckBoxSize) / 2, CheckBoxSize,
+                    CheckBoxSize);
+    DrawFramedBox(painter, box, Tint(SelectColor, 0.6), CheckedColor);
+    if (item->checkType == QStyleOptionMenuItem::Exclusive) {
+      painter->setRenderHint(QPainter::Antialiasing, true);
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(ink);
+      painter->drawEllipse(QRectF(box).adjusted(3.5, 3.5, -3.5, -3.5));
+      return;
+    }
+    // The classic three-pixel-thick tick, drawn on whole pixels.
+    painter->setPen(ink);
+    const int x = box.left() + 3;
+    const int y = box.top() + 4;
+    for (int dy = 0; dy < 3; ++dy) {
+      const QPoint points[] = {{x, y + 2 + dy}, {x + 2, y + 4 + dy}, {x + 6, y + dy}};
+      painter->drawPolyline(points, 3);
+    }
+  }
+};
+
+}  // namespace
+
+QIcon MenuImage(int index) {
+  if (index < 0 || index >= MenuImageCount) return QIcon();
+  InitMenuResources();
+  QSvgRenderer renderer(QString::fromLatin1(MenuImageFiles[static_cast<size_t>(index)]));
+  if (!renderer.isValid()) return QIcon();
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(RenderSvg(renderer, 16)));
+  QPixmap dense = QPixmap::fromImage(RenderSvg(renderer, 32));
+  dense.setDevicePixelRatio(2.0);
+  icon.addPixmap(dense);
+  return icon;
+}
+
+QFont MenuSkinFont() {
+  const QString tahoma = QStringLiteral("Tahoma");
+  QFont font = QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)
+                   ? QFont(tahoma)
+                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPointSize(8);
+  font.setWeight(QFont::Normal);
+  font.setItalic(false);
+  return font;
+}
+
+void ApplyMenuSkin(QMenu* menu) {
+  if (!menu) return;
+  if (!dynamic_cast<TMenuSkinStyle*>(menu->style())) {
+    auto* style = new TMenuSkinStyle;
+    style->setParent(menu);  // the widget does not own its style
+    menu->setStyle(style);
+  }
+  menu->setFont(MenuSkinFont());
+  for (QAction* action : menu->actions()) {
+    if (QMenu* sub = action->menu(); sub && sub != menu) ApplyMenuSkin(sub);
+  }
+}
+
+}  // namespace vantorel

@@ -1,0 +1,39 @@
+#pragma once
+// The tray menu's pictures and its owner-drawn look: light item gradient, an
+// image column in button-face grey, a grey-blue framed highlight, framed boxes
+// behind checked items and a bold default item.
+
+#include <QFont>
+#include <QIcon>
+
+class QMenu;
+
+namespace vantorel {
+
+// Indices into the menu's image list.
+enum TMenuImageIndex : int {
+  PauseMenuImage = 0,
+  PlayMenuImage = 1,
+  WarningMenuImage = 2,
+  SaveMenuImage = 3,
+  StartAtLoginMenuImage = 4,
+  ExitMenuImage = 5,
+  AboutMenuImage = 6,
+};
+inline constexpr int MenuImageCount = 7;
+
+// The picture at `index` as 16 px and as a 32 px pixmap of device pixel
+// ratio 2 (the same logical size, for high-density screens). An index
+// outside 0..MenuImageCount-1 gives a null icon, i.e. an item without image.
+QIcon MenuImage(int index);
+
+// The menu text font: Tahoma 8 pt where installed, else the desktop's sans
+// font at 8 pt.
+QFont MenuSkinFont();
+
+// Gives `menu` (and the submenus it holds now) the skin's style and font.
+// Actions added later are drawn by the same style. Calling it again on a
+// skinned menu keeps the one style it already has.
+void ApplyMenuSkin(QMenu* menu);
+
+}  // namespace vantorel
