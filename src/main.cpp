@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
   QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
   QApplication::setDesktopFileName(QStringLiteral("vantorel"));
+  Q_INIT_RESOURCE(menu);  // resources of a static library are registered by hand
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantorel.svg")));
   QApplication::setQuitOnLastWindowClosed(false);
 
