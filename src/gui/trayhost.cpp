@@ -249,6 +249,11 @@ void TTrayHost::SyncMenu() {
     action->setText(FromText(item->Caption));
     action->setIcon(MenuImage(item->ImageIndex));
     if (item->AutoCheck) action->setChecked(item->Checked);
+    // Menus that the desktop draws itself (exported over D-Bus) know no
+    // default item; the bold font is the hint that may come through there.
+    QFont font = action->font();
+    font.setBold(item->Default);
+    action->setFont(font);
     if (item->Default) defaultAction = action;
   }
   PopupMenu->setDefaultAction(defaultAction);

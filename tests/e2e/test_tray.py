@@ -50,6 +50,21 @@ class TrayTest(unittest.TestCase):
         self.assertIsNone(first.poll())
         self.assertTrue(self.desktop.icon_geometry())
 
+    def test_two_copies_started_together_leave_exactly_one_running(self):
+        first, second = self.desktop.start(), self.desktop.start()
+        boxes = wait_for(lambda: self.desktop.windows_named("^Vantorel$"), timeout=15,
+                         what="one duplicate's message box")
+        time.sleep(1.0)
+        boxes = self.desktop.windows_named("^Vantorel$")
+        self.assertEqual(len(boxes), 1)
+        self.desktop.x("xdotool", "key", "--window", boxes[0], "Return")
+        wait_for(lambda: (first.poll() is None) != (second.poll() is None), timeout=10,
+                 what="one copy to end")
+        ended = first if first.poll() is not None else second
+        self.assertEqual(ended.returncode, 0)
+        time.sleep(0.5)
+        self.assertEqual([first.poll(), second.poll()].count(None), 1)
+
     def test_sigterm_exits_cleanly_and_removes_the_icon(self):
         process = self.start_and_wait_for_icon()
         process.send_signal(signal.SIGTERM)
