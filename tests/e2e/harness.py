@@ -15,14 +15,17 @@ import time
 import unittest
 
 BINARY = None
+TOOL = None
 
 
 def parse_binary():
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--binary", required=True)
+    parser.add_argument("--tool")
     known, rest = parser.parse_known_args()
-    global BINARY
+    global BINARY, TOOL
     BINARY = os.path.abspath(known.binary)
+    TOOL = os.path.abspath(known.tool) if known.tool else None
     return [sys.argv[0]] + rest
 
 
@@ -287,15 +290,16 @@ def open_menu_and_choose(desktop, position, screenshot=None):
     """Right-clicks the icon and picks the menu item at position (1 = first,
     the separator not counted) with the keyboard, as a user could."""
     # The icon's own window counts among the program's visible windows.
-    before = len(desktop.visible_app_windows())
+    before = set(desktop.visible_app_windows())
     desktop.click_icon(3)
-    wait_for(lambda: len(desktop.visible_app_windows()) > before, timeout=10, what="the menu")
+    menu = wait_for(lambda: set(desktop.visible_app_windows()) - before, timeout=10,
+                    what="the menu")
     desktop.x("xdotool", "key", *(["Down"] * position))
     time.sleep(0.2)
     if screenshot:
         desktop.save_screenshot(screenshot)
     desktop.x("xdotool", "key", "Return")
-    wait_for(lambda: len(desktop.visible_app_windows()) <= before, timeout=10,
+    wait_for(lambda: not menu & set(desktop.visible_app_windows()), timeout=10,
              what="the menu to close")
 
 

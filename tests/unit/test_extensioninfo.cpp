@@ -1,0 +1,441 @@
+// Association lookup, icon information and the browser start over an
+// in-memory registry.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "about/extensioninfo.h"
+
+namespace vantorel {
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string Normal(const std::string& path) {
+  std::string text = path;
+  while (!text.empty() && text[0] == '\\') text.erase(0, 1);
+  return Lower(text);
+}
+
+// Keys are case-insensitive and a key's parents exist with it, as in the
+// Windows registry. Open keys are counted so leaks show.
+class TMemoryRegistry final : public IRegistry {
+ public:
+  using TKey = std::map<std::string, TRegValue>;
+
+  void AddKey(TRootKey root, const std::string& path) {
+    std::string normal = Normal(path);
+    while (true) {
+      Keys[{root, normal}];
+      auto slash = normal.rfind('\\');
+      if (slash == std::string::npos) break;
+      normal.resize(slash);
+    }
+  }
+  void SetText(TRootKey root, const std::string& path, const std::string& name,
+               const std::string& text) {
+    AddKey(root, path);
+    Keys[{root, Normal(path)}][Lower(name)] = {TRegDataType::String, {text.begin(), text.end()}};
+  }
+  void SetRaw(TRootKey root, const std::string& path, const std::string& name, TRegValue value) {
+    AddKey(root, path);
+    Keys[{root, Normal(path)}][Lower(name)] = std::move(value);
+  }
+  // A class with one verb and its command; the shell default names the verb
+  // when verb is given.
+  void AddClass(const std::string& name, const std::string& verb, const std::string& command,
+                const std::string& defaultVerb = "") {
+    AddKey(TRootKey::ClassesRoot, name + "\\shell");
+    if (!defaultVerb.empty()) SetText(TRootKey::ClassesRoot, name + "\\shell", "", defaultVerb);
+    SetText(TRootKey::ClassesRoot, name + "\\shell\\" + verb + "\\command", "", command);
+  }
+
+  bool KeyExists(TRootKey root, const std::string& path) override {
+    return Keys.count({root, Normal(path)}) > 0;
+  }
+  std::unique_ptr<IRegistryKey> OpenKey(TRootKey root, const std::string& path, bool create,
+                                        bool readOnly) override {
+    EXPECT_FALSE(create);
+    EXPECT_TRUE(readOnly);
+    auto it = Keys.find({root, Normal(path)});
+    if (it == Keys.end() || Unopenable.count(Normal(path))) return nullptr;
+    return std::make_unique<TOpenKey>(*this, it->second);
+  }
+
+  std::map<std::pair<TRootKey, std::string>, TKey> Keys;
+  std::set<std::string> Unopenable;
+  int OpenCount = 0;
+
+ private:
+  class TOpenKey final : public IRegistryKey {
+   public:
+    TOpenKey(TMemoryRegistry& owner, TKey& key) : Owner(owner), Key(key) { ++Owner.OpenCount; }
+    ~TOpenKey() override { --Owner.OpenCount; }
+    std::optional<TRegValue> QueryValue(const std::string& name) override {
+      auto it = Key.find(Lower(name));
+      if (it == Key.end()) return std::nullopt;
+      return it->second;
+    }
+    bool SetValue(const std::string&, const TRegValue&) override { return false; }
+    bool DeleteValue(const std::string&) override { return false; }
+
+   private:
+    TMemoryRegistry& Owner;
+    TKey& Key;
+  };
+};
+
+const std::string UserKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
+
+std::optional<std::string> NoEnv(const std::string&) {
+  return std::nullopt;
+}
+
+// What the table's cases switch on, each adding one layer of association.
+struct TRegistrySetup {
+  bool UserKey = false;
+  std::string UserProgId, UserApplication;
+  bool ClassKey = false;
+  std::string ClassName, PerceivedType;
+};
+
+void Build(TMemoryRegistry& reg, const TRegistrySetup& setup) {
+  // Every name that may be referred to has a command of its own.
+  reg.AddClass("Applications\\app.exe", "open", "C:\\App\\app.exe \"%1\"");
+  reg.AddClass("UserProg", "open", "C:\\User\\prog.exe \"%1\"");
+  reg.AddClass("ClassProg", "open", "C:\\Class\\prog.exe \"%1\"");
+  reg.AddClass("SystemFileAssociations\\text", "open", "C:\\Perceived\\view.exe \"%1\"");
+  reg.AddClass("NewOnly", "opennew", "C:\\New\\new.exe %1");
+  reg.AddKey(TRootKey::ClassesRoot, "NoShell");
+  reg.AddKey(TRootKey::ClassesRoot, "NoVerb\\shell\\print\\command");
+  reg.AddClass("Named", "edit", "C:\\Named\\edit.exe %1", "edit");
+  reg.AddClass("Listed", "open", "C:\\Listed\\open.exe %1", "open,print");
+  if (setup.UserKey) {
+    reg.AddKey(TRootKey::CurrentUser, UserKey + ".htm");
+    if (!setup.UserProgId.empty())
+      reg.SetText(TRootKey::CurrentUser, UserKey + ".htm", "ProgID", setup.UserProgId);
+    if (!setup.UserApplication.empty())
+      reg.SetText(TRootKey::CurrentUser, UserKey + ".htm", "Application", setup.UserApplication);
+  }
+  if (setup.ClassKey) {
+    reg.AddKey(TRootKey::ClassesRoot, ".htm");
+    if (!setup.ClassName.empty()) reg.SetText(TRootKey::ClassesRoot, ".htm", "", setup.ClassName);
+    if (!setup.PerceivedType.empty())
+      reg.SetText(TRootKey::ClassesRoot, ".htm", "PerceivedType", setup.PerceivedType);
+  }
+}
+
+TEST(GetExtAssociationTest, PrecedenceTable) {
+  struct TCase {
+    const char* Name;
+    TRegistrySetup Setup;
+    bool Found;
+    std::string Command;
+  };
+  const std::vector<TCase> cases = {
+      {"user application beats all",
+       {true, "UserProg", "app.exe", true, "ClassProg", "text"},
+       true,
+       "C:\\App\\app.exe \"%1\""},
+      {"user progid beats the class",
+       {true, "UserProg", "", true, "ClassProg", "text"},
+       true,
+       "C:\\User\\prog.exe \"%1\""},
+      {"empty user record leaves the class to decide",
+       {true, "", "", true, "ClassProg", "text"},
+       true,
+       "C:\\Class\\prog.exe \"%1\""},
+      {"user names a class without command",
+       {true, "NoShell", "", true, "ClassProg", ""},
+       true,
+       "C:\\Class\\prog.exe \"%1\""},
+      {"user names a missing application",
+       {true, "", "gone.exe", true, "ClassProg", ""},
+       true,
+       "C:\\Class\\prog.exe \"%1\""},
+      {"perceived type last",
+       {false, "", "", true, "NoShell", "text"},
+       true,
+       "C:\\Perceived\\view.exe \"%1\""},
+      {"opennew when there is no open",
+       {false, "", "", true, "NewOnly", ""},
+       true,
+       "C:\\New\\new.exe %1"},
+      {"shell key without any known verb", {false, "", "", true, "NoVerb", ""}, true, ""},
+      {"default verb named", {false, "", "", true, "Named", ""}, true, "C:\\Named\\edit.exe %1"},
+      {"verb list used whole", {false, "", "", true, "Listed", ""}, true, ""},
+      {"class key without values", {false, "", "", true, "", ""}, true, ""},
+      {"user record alone",
+       {true, "UserProg", "", false, "", ""},
+       true,
+       "C:\\User\\prog.exe \"%1\""},
+      {"nothing registered", {false, "", "", false, "", ""}, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryRegistry reg;
+    Build(reg, c.Setup);
+    std::string command = "stale", icon = "stale";
+    int32_t iconIndex = 7;
+    EXPECT_EQ(GetExtAssociation(reg, ".htm", command, icon, iconIndex, NoEnv), c.Found);
+    EXPECT_EQ(command, c.Command);
+    EXPECT_EQ(reg.OpenCount, 0);
+  }
+}
+
+TEST(GetExtAssociationTest, OtherExtensionsAreGeneral) {
+  TMemoryRegistry reg;
+  reg.AddClass("txtfile", "open", "C:\\Edit\\edit.exe %1");
+  reg.SetText(TRootKey::ClassesRoot, ".txt", "", "txtfile");
+  std::string command, icon;
+  int32_t iconIndex = 0;
+  EXPECT_TRUE(GetExtAssociation(reg, ".txt", command, icon, iconIndex, NoEnv));
+  EXPECT_EQ(command, "C:\\Edit\\edit.exe %1");
+  EXPECT_FALSE(GetExtAssociation(reg, ".htm", command, icon, iconIndex, NoEnv));
+  EXPECT_EQ(command, "");
+}
+
+TEST(GetExtAssociationTest, UnopenableKeysReadAsEmpty) {
+  TMemoryRegistry reg;
+  Build(reg, {true, "UserProg", "", true, "ClassProg", ""});
+  reg.Unopenable.insert(Normal(UserKey + ".htm"));
+  reg.Unopenable.insert("classprog\\shell");
+  std::string command, icon;
+  int32_t iconIndex = 0;
+  EXPECT_TRUE(GetExtAssociation(reg, ".htm", command, icon, iconIndex, NoEnv));
+  EXPECT_EQ(command, "");
+}
+
+TEST(GetExtAssociationTest, ValueThatIsNotTextRaises) {
+  struct TCase {
+    const char* Name;
+    TRootKey Root;
+    std::string Key, Value;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      {"user ProgID", TRootKey::CurrentUser, UserKey + ".htm", "ProgID",
+       "Invalid data type for 'ProgID'"},
+      {"class default value", TRootKey::ClassesRoot, ".htm", "", "Invalid data type for ''"},
+      {"perceived type", TRootKey::ClassesRoot, ".htm", "PerceivedType",
+       "Invalid data type for 'PerceivedType'"},
+      {"command", TRootKey::ClassesRoot, "ClassProg\\shell\\open\\command", "",
+       "Invalid data type for ''"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryRegistry reg;
+    Build(reg, {false, "", "", true, "ClassProg", ""});
+    reg.SetRaw(c.Root, c.Key, c.Value, {TRegDataType::DWord, {1, 0, 0, 0}});
+    std::string command, icon;
+    int32_t iconIndex = 0;
+    try {
+      GetExtAssociation(reg, ".htm", command, icon, iconIndex, NoEnv);
+      ADD_FAILURE() << "no error raised";
+    } catch (const ERegistryException& error) {
+      EXPECT_STREQ(error.what(), c.Message.c_str());
+    }
+    EXPECT_EQ(reg.OpenCount, 0);  // every key closed on the error path
+  }
+}
+
+TEST(GetExtAssociationTest, ExpandableTextIsText) {
+  TMemoryRegistry reg;
+  reg.AddClass("ClassProg", "open", "");
+  const std::string command = "%ProgramFiles%\\b.exe %1";
+  reg.SetRaw(TRootKey::ClassesRoot, "ClassProg\\shell\\open\\command", "",
+             {TRegDataType::ExpandString, {command.begin(), command.end()}});
+  reg.SetText(TRootKey::ClassesRoot, ".htm", "", "ClassProg");
+  std::string found, icon;
+  int32_t iconIndex = 0;
+  EXPECT_TRUE(GetExtAssociation(reg, ".htm", found, icon, iconIndex, NoEnv));
+  EXPECT_EQ(found, command);  // stored form; expansion happens when splitting
+}
+
+TEST(IconInformationTest, GetExtAssociationIconTable) {
+  const auto env = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "SystemRoot") return "C:\\Windows";
+    return std::nullopt;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> DefaultValues;  // key, default value
+    TRegistrySetup Setup;
+    std::string Icon;
+    int32_t Index;
+  };
+  const std::vector<TCase> cases = {
+      {"class icon with index",
+       {{"ClassProg\\DefaultIcon", "C:\\Icons\\Set.DLL,-101"}},
+       {false, "", "", true, "ClassProg", ""},
+       "c:\\icons\\set.dll",
+       -101},
+      {"progid icon first",
+       {{"UserProg\\DefaultIcon", "C:\\User\\u.ico"}, {"ClassProg\\DefaultIcon", "C:\\c.ico,2"}},
+       {true, "UserProg", "", true, "ClassProg", ""},
+       "c:\\user\\u.ico",
+       0},
+      {"quoted location loses what follows the quote",
+       {{"ClassProg\\DefaultIcon", "\"C:\\Icons\\Set.dll\",3"}},
+       {false, "", "", true, "ClassProg", ""},
+       "c:\\icons\\set.dll",
+       0},
+      {"environment in the location",
+       {{"ClassProg\\DefaultIcon", "%SystemRoot%\\x.dll,4"}},
+       {false, "", "", true, "ClassProg", ""},
+       "c:\\windows\\x.dll",
+       4},
+      {"index not a number",
+       {{"ClassProg\\DefaultIcon", "C:\\x.dll, two"}},
+       {false, "", "", true, "ClassProg", ""},
+       "c:\\x.dll",
+       0},
+      {"index out of range",
+       {{"ClassProg\\DefaultIcon", "C:\\x.dll,99999999999"}},
+       {false, "", "", true, "ClassProg", ""},
+       "c:\\x.dll",
+       0},
+      {"document icon stands for the program",
+       {{"ClassProg\\DefaultIcon", "%1"}},
+       {false, "", "", true, "ClassProg", ""},
+       "c:\\class\\prog.exe",
+       0},
+      {"clsid icon",
+       {{"ClassProg\\CLSID", "{1234}"}, {"CLSID\\{1234}\\DefaultIcon", "C:\\Com\\obj.dll,5"}},
+       {false, "", "", true, "ClassProg", ""},
+       "c:\\com\\obj.dll",
+       5},
+      {"perceived icon",
+       {{"SystemFileAssociations\\text\\DefaultIcon", "C:\\P\\text.ico,1"}},
+       {false, "", "", true, "NoShell", "text"},
+       "c:\\p\\text.ico",
+       1},
+      {"from the command", {}, {false, "", "", true, "ClassProg", ""}, "c:\\class\\prog.exe", 0},
+      {"nothing at all", {}, {false, "", "", true, "NoShell", ""}, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryRegistry reg;
+    Build(reg, c.Setup);
+    for (const auto& [key, value] : c.DefaultValues)
+      reg.SetText(TRootKey::ClassesRoot, key, "", value);
+    std::string command, icon = "stale";
+    int32_t iconIndex = 9;
+    GetExtAssociation(reg, ".htm", command, icon, iconIndex, env);
+    EXPECT_EQ(icon, c.Icon);
+    EXPECT_EQ(iconIndex, c.Index);
+  }
+}
+
+TEST(IconInformationTest, RoutinesReportWhetherTheKeyExists) {
+  TMemoryRegistry reg;
+  reg.SetText(TRootKey::ClassesRoot, "WithIcon\\DefaultIcon", "", "C:\\a.ico,1");
+  reg.AddKey(TRootKey::ClassesRoot, "Bare");
+  reg.SetText(TRootKey::ClassesRoot, "SystemFileAssociations\\image\\DefaultIcon", "", "C:\\i.ico");
+  std::string icon;
+  int32_t index = 0;
+  EXPECT_TRUE(GetClassIcon(reg, "WithIcon", icon, index, NoEnv));
+  EXPECT_EQ(icon, "c:\\a.ico");
+  EXPECT_EQ(index, 1);
+  EXPECT_TRUE(GetClassIcon(reg, "Bare", icon, index, NoEnv));
+  EXPECT_EQ(icon, "");
+  EXPECT_EQ(index, 0);
+  EXPECT_FALSE(GetClassIcon(reg, "Missing", icon, index, NoEnv));
+  EXPECT_TRUE(GetClsidIcon(reg, "Bare", icon, index, NoEnv));
+  EXPECT_FALSE(GetClsidIcon(reg, "Missing", icon, index, NoEnv));
+  EXPECT_TRUE(GetPerceivedIcon(reg, "image", icon, index, NoEnv));
+  EXPECT_EQ(icon, "c:\\i.ico");
+  EXPECT_FALSE(GetPerceivedIcon(reg, "audio", icon, index, NoEnv));
+}
+
+TEST(IconInformationTest, ExeFromCommandTable) {
+  struct TCase {
+    std::string Command, Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"\"C:\\Program Files\\B\\b.exe\" -url \"%1\"", "c:\\program files\\b\\b.exe"},
+      {"C:\\B\\b.exe %1", "c:\\b\\b.exe"},
+      {"C:\\B\\b.exe", "c:\\b\\b.exe"},
+      {"\"C:\\B\\b.exe\"", "c:\\b\\b.exe"},
+      {"no dot here", ""},
+      {"\"\".x", ".x"},
+      {"b.exe %1", "b.exe"},  // in no PATH folder: the name itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    EXPECT_EQ(ExeFromCommand(c.Command, NoEnv), c.Expected);
+  }
+}
+
+class TRecordingLauncher final : public ILauncher {
+ public:
+  bool Launch(const std::string& executable, const std::vector<std::string>& arguments) override {
+    Calls.push_back({executable, arguments});
+    return Result;
+  }
+  bool Result = true;
+  std::vector<std::pair<std::string, std::vector<std::string>>> Calls;
+};
+
+TEST(OpenInBrowserTest, Table) {
+  const std::string address = "https://example.com/a b?c=\"d\"&e;f";
+  struct TCase {
+    const char* Name;
+    std::optional<std::string> Command;  // nullopt: no association at all
+    bool LauncherResult;
+    bool Expected;
+    std::optional<std::vector<std::string>> Arguments;  // nullopt: nothing started
+  };
+  const std::vector<TCase> cases = {
+      {"exec line", "/opt/b/browser --new-window %u", true, true,
+       std::vector<std::string>{"--new-window", address}},
+      {"launch fails", "/opt/b/browser %u", false, false, std::vector<std::string>{address}},
+      {"no association", std::nullopt, true, false, std::nullopt},
+      {"association without command", "", true, false, std::nullopt},
+      {"program found nowhere", "no-such-browser-anywhere %u", true, false, std::nullopt},
+      {"first .exe followed by a dot", "C:\\x.exe.d\\b.exe %1", true, false, std::nullopt},
+      {"unbalanced quote in the parameters", "/opt/b/browser \"%u", true, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryRegistry reg;
+    if (c.Command) {
+      reg.SetText(TRootKey::ClassesRoot, ".htm", "", "Browser");
+      reg.AddKey(TRootKey::ClassesRoot, "Browser\\shell\\open");
+      if (!c.Command->empty())
+        reg.SetText(TRootKey::ClassesRoot, "Browser\\shell\\open\\command", "", *c.Command);
+    }
+    TRecordingLauncher launcher;
+    launcher.Result = c.LauncherResult;
+    const auto env = [](const std::string& name) -> std::optional<std::string> {
+      if (name == "PATH") return "/nonexistent-vantorel-folder";
+      return std::nullopt;
+    };
+    EXPECT_EQ(OpenInBrowser(address, reg, launcher, env), c.Expected);
+    if (c.Arguments) {
+      ASSERT_EQ(launcher.Calls.size(), 1u);
+      EXPECT_EQ(launcher.Calls[0].first, "/opt/b/browser");
+      EXPECT_EQ(launcher.Calls[0].second, *c.Arguments);
+    } else {
+      EXPECT_TRUE(launcher.Calls.empty());
+    }
+  }
+}
+
+TEST(OpenInBrowserTest, RegistryErrorReachesTheCaller) {
+  TMemoryRegistry reg;
+  reg.SetRaw(TRootKey::ClassesRoot, ".htm", "", {TRegDataType::Binary, {1, 2}});
+  TRecordingLauncher launcher;
+  EXPECT_THROW(OpenInBrowser("http://x", reg, launcher, NoEnv), ERegistryException);
+  EXPECT_TRUE(launcher.Calls.empty());
+}
+
+}  // namespace
+}  // namespace vantorel
