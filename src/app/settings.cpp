@@ -1,0 +1,122 @@
+#include "app/settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "support/codec.h"
+#include "support/fixedtexts.h"
+
+namespace vantorel {
+namespace {
+
+const std::string BusyAlertName = "BusyAlert";
+const std::string SaveLogName = "SaveLog";
+const std::string LogFileName = "LogFile";
+
+}  // namespace
+
+std::string SettingsKeyPath() {
+  return DecodeText(SettingsKeyBase) + DecodeText(SettingsKeyName);
+}
+
+void LoadSettings(IRegistry& registry, const std::string& defaultLogFile, bool& busyAlert,
+                  bool& saveLog, std::string& logFile) {
+  TRegistry reg(registry);
+  if (!reg.OpenKey(SettingsKeyPath(), true)) return;
+  if (!reg.ValueExists(BusyAlertName)) reg.WriteBool(BusyAlertName, true);
+  busyAlert = reg.ReadBool(BusyAlertName);
+  if (!reg.ValueExists(SaveLogName)) reg.WriteBool(SaveLogName, false);
+  saveLog = reg.ReadBool(SaveLogName);
+  if (!reg.ValueExists(LogFileName)) reg.WriteString(LogFileName, defaultLogFile);
+  logFile = reg.ReadString(LogFileName);
+  reg.CloseKey();
+}
+
+void SaveSettings(IRegistry& registry, bool busyAlert, bool saveLog, const std::string& logFile) {
+  TRegistry reg(registry);
+  if (!reg.OpenKey(SettingsKeyPath(), true)) return;
+  reg.WriteBool(BusyAlertName, busyAlert);
+  reg.WriteBool(SaveLogName, saveLog);
+  reg.WriteString(LogFileName, logFile);
+  reg.CloseKey();
+}
+
+bool LogPathUsable(const std::string& logFile) {
+  // A relative path would depend on wherever the program happened to start.
+  if (logFile.empty() || logFile.front() != '/') return false;
+  auto slash = logFile.find_last_of('/');
+  if (slash + 1 == logFile.size()) return false;  // a folder, not a file
+  std::error_code error;
+  if (std::filesystem::is_directory(logFile, error)) return false;
+  return std::filesystem::is_directory(logFile.substr(0, slash + 1), error);
+}
+
+std::string StateHome() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  // Relative values are invalid for XDG folders and are ignored.
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    std::string folder = home;
+    if (folder.back() == '/') folder.pop_back();
+    return folder + "/.local/state";
+  }
+  std::error_code error;
+  auto temp = std::filesystem::temp_directory_path(error);
+  return error ? std::string("/tmp") : temp.string();
+}
+
+std::string DefaultLogFile(const std::string& stateHome, const std::string& productName) {
+  std::string folder = stateHome;
+  if (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder + "/" + productName + "/" + productName + ".log";
+}
+
+std::string DefaultLogFile() {
+  return DefaultLogFile(StateHome(), DecodeText(ProductName));
+}
+
+void EnsureLogFolder(const std::string& logFile) {
+  namespace fs = std::filesystem;
+  auto slash = logFile.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return;
+  fs::path folder = logFile.substr(0, slash);
+  std::error_code error;
+  // Made one level at a time so that each new folder is private.
+  fs::path partial;
+  for (const auto& part : folder) {
+    partial /= part;
+    if (fs::is_directory(partial, error)) continue;
+    if (!fs::create_directory(partial, error) && !fs::is_directory(partial, error)) return;
+    fs::permissions(partial, fs::perms::owner_all, fs::perm_options::replace, error);
+  }
+}
+
+void LoadAndCheckSettings(IRegistry& registry, const std::string& defaultLogFile, bool& busyAlert,
+                          bool& saveLog, std::string& logFile) {
+  LoadSettings(registry, defaultLogFile, busyAlert, saveLog, logFile);
+  if (LogPathUsable(logFile)) return;
+  logFile = defaultLogFile;
+  EnsureLogFolder(logFile);
+  SaveSettings(registry, busyAlert, saveLog, logFile);
+}
+
+bool AutostartCheck(IAutostart& autostart, const std::string& productName) {
+  return autostart.KeyOpens() && autostart.Exists(productName);
+}
+
+void AutostartUpdate(IAutostart& autostart, const std::string& productName, bool checked,
+                     const std::string& executablePath) {
+  const bool opened = autostart.KeyOpens();
+  if (opened && autostart.Exists(productName)) autostart.Remove(productName);
+  if (checked) {
+    if (!opened || !autostart.Write(productName, executablePath))
+      throw ERegistryException("Failed to set data for '" + productName + "'");
+  } else if (opened && autostart.Exists(productName)) {
+    // Otherwise the item would show off while the program still starts at login.
+    throw ERegistryException("Failed to remove the login entry '" + productName + "'");
+  }
+}
+
+}  // namespace vantorel

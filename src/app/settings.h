@@ -1,0 +1,54 @@
+#pragma once
+// The three per-user options, the rule that keeps the log path usable, and the
+// login entry. The live values belong to the main window and are passed by
+// reference, so whatever a load got before an error is kept.
+
+#include <string>
+
+#include "platform/autostart.h"
+#include "platform/registry.h"
+
+namespace vantorel {
+
+// Software\<maker>\<product>, decoded from the fixed texts.
+std::string SettingsKeyPath();
+
+// Opens the settings key (creating it); writes the default of each missing
+// value just before reading it. Does nothing when the key cannot be opened.
+// A value of the wrong type raises its ERegistryException, leaving the values
+// read before it in place.
+void LoadSettings(IRegistry& registry, const std::string& defaultLogFile, bool& busyAlert,
+                  bool& saveLog, std::string& logFile);
+
+// Stores all three values; silently nothing when the key cannot be opened.
+// A failed write raises "Failed to set data for '<name>'".
+void SaveSettings(IRegistry& registry, bool busyAlert, bool saveLog, const std::string& logFile);
+
+// Absolute, not naming a folder itself, and its folder part is an existing
+// folder (a symbolic link to one counts).
+bool LogPathUsable(const std::string& logFile);
+
+// $XDG_STATE_HOME when absolute, else $HOME/.local/state, else the temp folder.
+std::string StateHome();
+// <state folder>/<ProductName>/<ProductName>.log
+std::string DefaultLogFile();
+std::string DefaultLogFile(const std::string& stateHome, const std::string& productName);
+// Makes the log file's folder (private to the user) when missing; a failure
+// shows later, when the log is written.
+void EnsureLogFolder(const std::string& logFile);
+
+// Start-up steps 8 and 9: load, then replace an unusable log path with the
+// default, make its folder and store all three values at once.
+void LoadAndCheckSettings(IRegistry& registry, const std::string& defaultLogFile, bool& busyAlert,
+                          bool& saveLog, std::string& logFile);
+
+// Whether the login entry is there; an unreachable place reads as "not there".
+bool AutostartCheck(IAutostart& autostart, const std::string& productName);
+// Removes the entry if present, then writes it when checked. Raises
+// "Failed to set data for '<productName>'" when it cannot be written, and
+// "Failed to remove the login entry '<productName>'" when turning it off
+// leaves it in place.
+void AutostartUpdate(IAutostart& autostart, const std::string& productName, bool checked,
+                     const std::string& executablePath);
+
+}  // namespace vantorel

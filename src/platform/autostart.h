@@ -1,0 +1,26 @@
+#pragma once
+// The login entry that starts the program with "/autorun" when the user logs
+// on (the Run key on Windows, an XDG autostart desktop file on Linux).
+#include <memory>
+#include <string>
+
+namespace vantorel {
+
+class IAutostart {
+ public:
+  virtual ~IAutostart() = default;
+  // false when the place that holds login entries cannot be reached at all,
+  // as when the Run key fails to open.
+  virtual bool KeyOpens() = 0;
+  // true when an entry of that name is in effect.
+  virtual bool Exists(const std::string& name) = 0;
+  // true when an entry was removed.
+  virtual bool Remove(const std::string& name) = 0;
+  // Writes the entry for "<executablePath>" /autorun; false when it cannot.
+  virtual bool Write(const std::string& name, const std::string& executablePath) = 0;
+};
+
+// configHome as for the settings store; an empty or relative one opens nothing.
+std::unique_ptr<IAutostart> CreateAutostart(const std::string& configHome);
+
+}  // namespace vantorel

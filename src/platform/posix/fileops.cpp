@@ -1,0 +1,165 @@
+#include "platform/posix/fileops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace vantorel {
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ParentOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file a write must replace: the final target of a symbolic link, so a
+// settings file kept in a dotfiles folder stays linked.
+std::string WriteTarget(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  const char* next = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t done = ::write(fd, next, left);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    next += done;
+    left -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // The rename is already done; a failed folder sync cannot undo it.
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    uint32_t cp = lead, minimum = 0;
+    if (lead >= 0x80) {
+      if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, cp = lead & 0x1F, minimum = 0x80;
+      } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, cp = lead & 0x0F, minimum = 0x800;
+      } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, cp = lead & 0x07, minimum = 0x10000;
+      } else {
+        return false;
+      }
+      if (i + length > text.size()) return false;
+      for (std::size_t k = 1; k < length; ++k) {
+        auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (next & 0x3F);
+      }
+      if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+bool MakeFolders(const std::string& path, unsigned mode) {
+  if (path.empty()) return false;
+  if (IsFolder(path)) return true;
+  std::string parent = ParentOf(path);
+  if (parent != path && !MakeFolders(parent, mode)) return false;
+  if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+  // Someone else may have made it meanwhile.
+  return errno == EEXIST && IsFolder(path);
+}
+
+TReadStatus ReadWholeFile(const std::string& path, std::size_t limit, std::string& text) {
+  text.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0)
+    return errno == ENOENT || errno == ENOTDIR ? TReadStatus::Missing : TReadStatus::Failed;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return TReadStatus::Failed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return TReadStatus::NotRegular;
+  }
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return TReadStatus::Failed;
+    }
+    if (got == 0) break;
+    if (text.size() + static_cast<std::size_t>(got) > limit) {
+      ::close(fd);
+      text.clear();
+      return TReadStatus::TooLarge;
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return TReadStatus::Ok;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& text, unsigned newMode,
+                 const TBeforeReplace& beforeReplace) {
+  const std::string target = WriteTarget(path);
+  const std::string folder = ParentOf(target);
+  const std::string base = target.substr(target.find_last_of('/') + 1);
+  if (base.empty()) return false;
+
+  mode_t mode = static_cast<mode_t>(newMode);
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) return false;
+    mode = old.st_mode & 07777;
+  }
+
+  std::string temp = folder + "/." + base + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  // close can report a deferred write error (NFS, quota).
+  ok = (::close(fd) == 0) && ok;
+  if (ok && beforeReplace) ok = beforeReplace(temp);
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+}  // namespace vantorel

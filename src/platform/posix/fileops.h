@@ -1,0 +1,35 @@
+#pragma once
+// Small file helpers shared by the settings store and the login entry: both
+// keep user files that must never be left half-written.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+// Creates the folder and every missing parent with the given mode (existing
+// folders keep theirs). True when the path is a folder afterwards.
+bool MakeFolders(const std::string& path, unsigned mode);
+
+enum class TReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
+
+// Reads a whole regular file of at most limit bytes. A FIFO or device is
+// refused without blocking on it.
+TReadStatus ReadWholeFile(const std::string& path, std::size_t limit, std::string& text);
+
+// Called with the temp file's path once it is written and synced, before it
+// replaces the target; returning false abandons the replacement.
+using TBeforeReplace = std::function<bool(const std::string& tempPath)>;
+
+// Replaces path with text: temp file in the same folder, fsync, rename, fsync
+// of the folder. A symbolic link at path is kept and its target replaced. An
+// existing file keeps its mode; a new one gets newMode. On any failure the old
+// file is untouched, the temp file removed, and false returned.
+bool ReplaceFile(const std::string& path, const std::string& text, unsigned newMode,
+                 const TBeforeReplace& beforeReplace = {});
+
+// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+bool IsUtf8(std::string_view text);
+
+}  // namespace vantorel

@@ -1,0 +1,133 @@
+"""The About window of the real program: look, links, keys, stacking, Exit."""
+
+import json
+import os
+import socket
+import subprocess
+import time
+import unittest
+
+import harness
+from harness import Desktop, open_menu_and_choose, wait_for
+
+ABOUT, EXIT = 6, 5
+
+
+def tool(*args, env=None):
+    return subprocess.run([harness.TOOL, *args], capture_output=True, text=True, env=env,
+                          check=True).stdout
+
+
+class AboutTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.record = os.path.join(self.desktop.root, "browser-calls.jsonl")
+        self.install_fake_browser()
+        self.process = self.desktop.start()
+        wait_for(self.desktop.icon_geometry, timeout=20, what="the icon")
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def install_fake_browser(self):
+        root = self.desktop.root
+        browser = os.path.join(root, "fake-browser")
+        with open(browser, "w") as f:
+            f.write("#!/usr/bin/env python3\nimport json, sys\n"
+                    "with open(%r, 'a') as f:\n    f.write(json.dumps(sys.argv[1:]) + '\\n')\n"
+                    % self.record)
+        os.chmod(browser, 0o755)
+        applications = os.path.join(root, "share", "applications")
+        os.makedirs(applications)
+        with open(os.path.join(applications, "fakebrowser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Fake Browser\n"
+                    "Exec=%s --new-window %%u\n" % browser)
+        os.makedirs(os.path.join(root, "share", "mime"))
+        with open(os.path.join(root, "share", "mime", "globs2"), "w") as f:
+            f.write("50:text/html:*.htm\n50:text/html:*.html\n")
+        with open(os.path.join(self.desktop.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\ntext/html=fakebrowser.desktop\n")
+
+    def open_about(self):
+        before = set(self.desktop.windows_named("^About"))
+        open_menu_and_choose(self.desktop, ABOUT)
+        new = wait_for(lambda: set(self.desktop.windows_named("^About")) - before, timeout=10,
+                       what="the About window")
+        window = new.pop()
+        time.sleep(0.3)
+        return window
+
+    def origin(self, window):
+        info = self.desktop.x("xwininfo", "-id", window)
+        x = int(info.split("Absolute upper-left X:")[1].split()[0])
+        y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+        return x, y
+
+    def click(self, window, cx, cy):
+        x, y = self.origin(window)
+        self.desktop.x("xdotool", "mousemove", str(x + cx), str(y + cy), "click", "1")
+
+    def calls(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as f:
+            return [json.loads(line) for line in f]
+
+    def test_flat_look_and_gradient_without_a_compositor(self):
+        window = self.open_about()
+        x, y = self.origin(window)
+        screen = self.desktop.screenshot()
+        self.assertEqual(screen[y + 100][x + 5], (240, 240, 240), "flat look, GoldPanel hidden")
+        # BakImage sits at (152, 62) in the client area and is 200 x 100.
+        self.assertEqual(screen[y + 62][x + 152], (241, 240, 239))
+        self.assertEqual(screen[y + 62][x + 351], (173, 168, 163))
+        self.assertEqual(screen[y + 161][x + 152], (173, 168, 163))
+        # (199, 99) lies under the Contact button; these two are in the open.
+        self.assertEqual(screen[y + 62][x + 252], (221, 219, 216))
+        self.assertEqual(screen[y + 112][x + 152], (221, 219, 216))
+        self.desktop.save_screenshot(os.path.join(os.getcwd(), "about-window.png"))
+
+    def test_each_link_opens_its_address_in_the_associated_browser(self):
+        window = self.open_about()
+        targets = [
+            ((79, 161), tool("fixed", "MakerSiteAddress")),
+            ((204, 151), tool("fixed", "HomePageAddress")),
+            ((300, 151), tool("fixed", "DonatePageAddress")),
+        ]
+        for count, ((cx, cy), address) in enumerate(targets, 1):
+            self.click(window, cx, cy)
+            wait_for(lambda: len(self.calls()) == count, timeout=10, what="the browser call")
+            self.assertEqual(self.calls()[-1], ["--new-window", address])
+
+        self.click(window, 371, 151)
+        wait_for(lambda: len(self.calls()) == 4, timeout=10, what="the contact call")
+        arguments = self.calls()[-1]
+        self.assertEqual(arguments[0], "--new-window")
+        page, query = arguments[1].split("?", 1)
+        self.assertEqual(page, tool("fixed", "ContactPageAddress"))
+        name_key, id_key = tool("fixed", "ContactNameKey"), tool("fixed", "ContactIdKey")
+        expected_start = name_key + tool("stored-product-name") + "&" + id_key
+        self.assertTrue(query.startswith(expected_start), query)
+        fields = tool("decode", query[len(expected_start):]).split("|")
+        self.assertEqual(fields[0], tool("fixed", "MachineIdPrefix"))
+        self.assertRegex(fields[1], r"^[0-9A-F]{8}$")
+        self.assertEqual(fields[2:], ["0", "027000", socket.gethostname(), ""])
+
+    def test_close_box_closes_it_and_the_program_goes_on(self):
+        window = self.open_about()
+        tool("close-window", window, env=self.desktop.env())
+        wait_for(lambda: window not in self.desktop.windows_named("^About"), timeout=5,
+                 what="the About window to close")
+        self.assertIsNone(self.process.poll())
+
+    def test_second_about_stacks_and_exit_ends_the_program(self):
+        first = self.open_about()
+        second = self.open_about()
+        self.assertNotEqual(first, second)
+        self.assertEqual(len(self.desktop.windows_named("^About")), 2)
+        open_menu_and_choose(self.desktop, EXIT)
+        self.assertEqual(self.process.wait(timeout=10), 0)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,573 @@
+// The settings file store on real files, driven through the settings
+// operations the way the main window drives them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/settings.h"
+#include "platform/posix/regstore.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+const std::string Key = "Software\\Tolvane\\Vantorel";
+const std::string Header = "Windows Registry Editor Version 5.00\n";
+const std::string Section = "[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel]\n";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+class Store : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = fs::temp_directory_path() / "vantorel-regstore-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Root = pattern;
+    Config = Root + "/config";
+    File = Config + "/Tolvane/Vantorel.reg";
+    Default = Root + "/state/Vantorel/Vantorel.log";
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(Root, error);
+  }
+
+  std::unique_ptr<IRegistry> Open(TBeforeReplace hook = {}) {
+    TRegStoreOptions options;
+    options.ConfigHome = Config;
+    options.BeforeReplace = std::move(hook);
+    options.Report = [this](const std::string& line) { Reports.push_back(line); };
+    return CreateUserRegistry(std::move(options));
+  }
+
+  // Start-up steps 8 and 9 with a fresh store, as a new run of the program.
+  void Start() {
+    Busy = false, Save = false, Log.clear();
+    auto registry = Open();
+    LoadAndCheckSettings(*registry, Default, Busy, Save, Log);
+  }
+
+  std::vector<std::string> TempFilesLeft() const {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(fs::path(File).parent_path()))
+      if (entry.path().filename().string().front() == '.') left.push_back(entry.path());
+    return left;
+  }
+
+  std::string Root, Config, File, Default;
+  std::vector<std::string> Reports;
+  bool Busy = false, Save = false;
+  std::string Log;
+};
+
+TEST_F(Store, FirstStartWritesTheThreeDefaults) {
+  Start();
+  EXPECT_TRUE(Busy);
+  EXPECT_FALSE(Save);
+  EXPECT_EQ(Log, Default);
+  EXPECT_EQ(ReadFile(File), Header + "\n" + Section +
+                                "\"BusyAlert\"=dword:00000001\n"
+                                "\"SaveLog\"=dword:00000000\n"
+                                "\"LogFile\"=\"" +
+                                Default + "\"\n");
+  EXPECT_EQ(ModeOf(Config + "/Tolvane"), 0700u);
+  EXPECT_EQ(ModeOf(File), 0600u);
+  EXPECT_TRUE(fs::is_directory(Root + "/state/Vantorel")) << "default log folder made";
+  EXPECT_TRUE(TempFilesLeft().empty());
+  EXPECT_TRUE(Reports.empty());
+
+  // The next start reads them back and writes nothing.
+  auto before = fs::last_write_time(File);
+  std::string text = ReadFile(File);
+  Start();
+  EXPECT_TRUE(Busy);
+  EXPECT_FALSE(Save);
+  EXPECT_EQ(Log, Default);
+  EXPECT_EQ(ReadFile(File), text);
+  EXPECT_EQ(fs::last_write_time(File), before);
+}
+
+TEST_F(Store, UnusableLogFileIsReplacedAndStoredAtOnce) {
+  struct {
+    const char* Name;
+    std::string Line;
+  } cases[] = {{"Empty", "\"LogFile\"=\"\""},
+               {"Dangling", "\"LogFile\"=\"" + Root + "/gone/v.log\""},
+               {"NulFirst", "\"LogFile\"=hex(1):00,00,2f,00,61,00,00,00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(File, Header + "\n" + Section + "\"BusyAlert\"=dword:00000000\n" +
+                        "\"SaveLog\"=dword:00000001\n" + c.Line + "\n");
+    Start();
+    EXPECT_FALSE(Busy);
+    EXPECT_TRUE(Save);
+    EXPECT_EQ(Log, Default);
+    EXPECT_EQ(ReadFile(File), Header + "\n" + Section + "\"BusyAlert\"=dword:00000000\n" +
+                                  "\"SaveLog\"=dword:00000001\n" + "\"LogFile\"=\"" + Default +
+                                  "\"\n");
+  }
+}
+
+TEST_F(Store, BusyAlertOfTwoReadsOnAndIsSavedBackAsOne) {
+  WriteFile(File, Header + "\n" + Section + "\"BusyAlert\"=dword:00000002\n" +
+                      "\"SaveLog\"=dword:00000000\n\"LogFile\"=\"" + Root + "/v.log\"\n");
+  Start();
+  EXPECT_TRUE(Busy);
+  auto registry = Open();
+  SaveSettings(*registry, Busy, Save, Log);
+  EXPECT_THAT(ReadFile(File), HasSubstr("\"BusyAlert\"=dword:00000001\n"));
+  EXPECT_THAT(ReadFile(File), ::testing::Not(HasSubstr("00000002")));
+}
+
+struct TWrongType {
+  const char* Name;
+  std::string Values;
+  std::string Message;
+  bool Busy, Save;
+};
+
+class StoreWrongType : public Store, public ::testing::WithParamInterface<TWrongType> {};
+
+TEST_P(StoreWrongType, RaisesItsMessageAndStopsThere) {
+  const auto& c = GetParam();
+  const std::string text = Header + "\n" + Section + c.Values;
+  WriteFile(File, text);
+  try {
+    Start();
+    FAIL() << "no error raised";
+  } catch (const ERegistryException& error) {
+    EXPECT_STREQ(error.what(), c.Message.c_str());
+  }
+  EXPECT_EQ(Busy, c.Busy);
+  EXPECT_EQ(Save, c.Save);
+  EXPECT_EQ(Log, "") << "the log path check did not run";
+  EXPECT_EQ(ReadFile(File), text) << "nothing written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, StoreWrongType,
+    ::testing::Values(
+        TWrongType{"BusyAlertAsText", "\"BusyAlert\"=\"1\"\n", "Invalid data type for 'BusyAlert'",
+                   false, false},
+        TWrongType{"BusyAlertAsQword", "\"BusyAlert\"=hex(b):01,00,00,00,00,00,00,00\n",
+                   "Invalid data type for 'BusyAlert'", false, false},
+        TWrongType{"SaveLogLongDword",
+                   "\"BusyAlert\"=dword:00000001\n\"SaveLog\"=hex(4):01,00,00,00,00\n",
+                   "Failed to get data for 'SaveLog'", true, false},
+        TWrongType{"SaveLogAsBinary", "\"BusyAlert\"=dword:1\n\"SaveLog\"=hex:01,00,00,00\n",
+                   "Invalid data type for 'SaveLog'", true, false},
+        TWrongType{"LogFileAsDword",
+                   "\"BusyAlert\"=dword:0\n\"SaveLog\"=dword:1\n\"LogFile\"=dword:00000001\n",
+                   "Invalid data type for 'LogFile'", false, true},
+        TWrongType{
+            "LogFileAsMultiString",
+            "\"BusyAlert\"=dword:1\n\"SaveLog\"=dword:1\n\"LogFile\"=hex(7):61,00,00,00,00,00\n",
+            "Invalid data type for 'LogFile'", true, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Store, TextFormsReadAsTheRegistryGivesThem) {
+  struct {
+    const char* Name;
+    std::string Line;
+    std::string Expected;
+  } cases[] = {
+      {"Escapes", R"("LogFile"="/a \"b\"\\c.log")", "/a \"b\"\\c.log"},
+      {"Utf8",
+       "\"LogFile\"=\"/tmp/\xC3\x9C"
+       "bung/\xE3\x83\xAD\xE3\x82\xB0.log\"",
+       "/tmp/\xC3\x9C"
+       "bung/\xE3\x83\xAD\xE3\x82\xB0.log"},
+      // UTF-16 forms, with the terminating NUL regedit counts.
+      {"ExpandLiterally", "\"LogFile\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00", "%HOME%"},
+      {"Hex1NonAscii", "\"LogFile\"=hex(1):2f,00,dc,00,00,00", "/\xC3\x9C"},
+      {"Surrogates", "\"LogFile\"=hex(1):3d,d8,00,de,00,00", "\xF0\x9F\x98\x80"},
+      {"EndsAtNul", "\"LogFile\"=hex(1):2f,00,61,00,00,00,62,00,00,00", "/a"},
+      {"Wrapped", "\"LogFile\"=hex(1):2f,00,61,00,\\\n  2f,00,62,00,00,00", "/a/b"},
+      {"CaseOfNameIgnored", "\"logfile\"=\"/x\"", "/x"},
+      {"LastDefinitionWins", "\"LogFile\"=\"/first\"\n\"LogFile\"=\"/second\"", "/second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(File, Header + "\n" + Section + "\"BusyAlert\"=dword:1\n\"SaveLog\"=dword:0\n" +
+                        c.Line + "\n");
+    Busy = Save = false;
+    Log.clear();
+    auto registry = Open();
+    LoadSettings(*registry, Default, Busy, Save, Log);
+    EXPECT_EQ(Log, c.Expected);
+  }
+  EXPECT_TRUE(Reports.empty());
+}
+
+struct TDamage {
+  const char* Name;
+  std::string Text;
+  std::string Where;  // expected in the report
+};
+
+class DamagedFile : public Store, public ::testing::WithParamInterface<TDamage> {};
+
+TEST_P(DamagedFile, IsReportedOnceNeverOverwrittenAndStartCompletes) {
+  const auto& c = GetParam();
+  WriteFile(File, c.Text);
+  TRegStoreOptions options;
+  options.ConfigHome = Config;
+  options.Report = [this](const std::string& line) { Reports.push_back(line); };
+  auto registry = CreateUserRegistry(options);
+  bool busy = false, save = false;
+  std::string log;
+  EXPECT_NO_THROW(LoadAndCheckSettings(*registry, Default, busy, save, log));
+  EXPECT_FALSE(busy);
+  EXPECT_FALSE(save);
+  EXPECT_EQ(log, Default);
+  EXPECT_NO_THROW(SaveSettings(*registry, true, true, log));
+  EXPECT_EQ(ReadFile(File), c.Text);
+  ASSERT_EQ(Reports.size(), 1u) << "once, however often the key is opened";
+  EXPECT_THAT(Reports[0], HasSubstr(File));
+  EXPECT_THAT(Reports[0], HasSubstr(c.Where));
+  EXPECT_EQ(Reports[0].find('\n'), std::string::npos);
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFile,
+    ::testing::Values(
+        TDamage{"NoHeader", Section + "\"BusyAlert\"=dword:1\n", "line 1"},
+        TDamage{"Utf16", std::string("\xFF\xFE[\0", 4), "line 1"},
+        TDamage{"UnclosedQuote", Header + "\n" + Section + "\"LogFile\"=\"/a\n", "line 4"},
+        TDamage{"BadEscape", Header + "\n" + Section + "\"LogFile\"=\"C:\\temp\"\n", "line 4"},
+        TDamage{"BadDword", Header + "\n" + Section + "\"BusyAlert\"=dword:xyz\n", "line 4"},
+        TDamage{"LongDwordDigits", Header + "\n" + Section + "\"BusyAlert\"=dword:123456789\n",
+                "line 4"},
+        TDamage{"UnknownType", Header + "\n" + Section + "\"SaveLog\"=number:1\n", "line 4"},
+        TDamage{"BadHexByte", Header + "\n" + Section + "\"SaveLog\"=hex:01,zz\n", "line 4"},
+        TDamage{"HexRunsOff", Header + "\n" + Section + "\"SaveLog\"=hex:01,\\\n", "line 4"},
+        TDamage{"UnclosedSection", Header + "\n[HKEY_CURRENT_USER\\Software\n", "line 3"},
+        TDamage{"TrailingJunk", Header + "\n" + Section + "\"BusyAlert\"=dword:1 junk\n", "line 4"},
+        TDamage{"NoEquals", Header + "\n" + Section + "\n\n\"BusyAlert\" dword:1\n", "line 6"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Store, DamagedFileReportGoesToStandardErrorByDefault) {
+  WriteFile(File, "garbage\n");
+  auto registry = CreateUserRegistry(Config);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(registry->OpenKey(TRootKey::CurrentUser, Key, true, false), nullptr);
+  EXPECT_EQ(registry->OpenKey(TRootKey::CurrentUser, Key, true, false), nullptr);
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(printed, HasSubstr(File + ", line 1"));
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
+}
+
+TEST_F(Store, NonRegularFileIsRefusedWithoutBlocking) {
+  fs::create_directories(Config + "/Tolvane");
+  ASSERT_EQ(::mkfifo(File.c_str(), 0600), 0);
+  auto registry = Open();
+  EXPECT_EQ(registry->OpenKey(TRootKey::CurrentUser, Key, true, false), nullptr);
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_THAT(Reports[0], HasSubstr("not a regular file"));
+}
+
+TEST_F(Store, OversizedFileIsRefusedAndKept) {
+  std::string text = Header + "\n" + Section + "\"BusyAlert\"=dword:00000001\n";
+  while (text.size() <= 4 * 1024 * 1024) text += "; padding padding padding padding padding\n";
+  WriteFile(File, text);
+  auto registry = Open();
+  EXPECT_EQ(registry->OpenKey(TRootKey::CurrentUser, Key, true, false), nullptr);
+  EXPECT_FALSE(registry->KeyExists(TRootKey::CurrentUser, Key));
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_THAT(Reports[0], HasSubstr("larger"));
+  EXPECT_EQ(ReadFile(File), text);
+}
+
+TEST_F(Store, ConcurrentEditorsLinesSurviveASave) {
+  Start();
+  // Another program edits the file while we run: its key, a value of ours we
+  // do not know, and a comment.
+  std::string text = ReadFile(File);
+  text +=
+      "\"Window\"=\"left\"\n; kept by hand\n\n[HKEY_CURRENT_USER\\Software\\Tolvane\\Other]\n"
+      "\"Colour\"=dword:00ff00ff\n";
+  WriteFile(File, text);
+  auto registry = Open();
+  SaveSettings(*registry, false, true, Log);
+  EXPECT_EQ(ReadFile(File), Header + "\n" + Section +
+                                "\"BusyAlert\"=dword:00000000\n"
+                                "\"SaveLog\"=dword:00000001\n"
+                                "\"LogFile\"=\"" +
+                                Default +
+                                "\"\n"
+                                "\"Window\"=\"left\"\n; kept by hand\n\n"
+                                "[HKEY_CURRENT_USER\\Software\\Tolvane\\Other]\n"
+                                "\"Colour\"=dword:00ff00ff\n");
+}
+
+TEST_F(Store, UnknownLinesAndFormsAreKeptAsWritten) {
+  const std::string multi = "\"Recent\"=hex(7):61,00,00,00,62,00,00,00,00,00";
+  struct {
+    const char* Name;
+    std::string Before, After;
+  } cases[] = {
+      {"CommentsAndOddLines",
+       Header + "; written by hand\n# not a comment here, but harmless\n\n" + Section +
+           "\"BusyAlert\"=dword:00000001\n  ; indented note\n" + multi + "\n\"Gone\"=-\n",
+       Header + "; written by hand\n# not a comment here, but harmless\n\n" + Section +
+           "\"BusyAlert\"=dword:00000000\n  ; indented note\n" + multi +
+           "\n\"Gone\"=-\n\"SaveLog\"=dword:00000000\n\"LogFile\"=\"/l\"\n"},
+      {"CrLfAndBom",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+       "[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel]\r\n\"BusyAlert\"=dword:00000001\r\n",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+       "[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel]\r\n\"BusyAlert\"=dword:00000000\r\n"
+       "\"SaveLog\"=dword:00000000\r\n\"LogFile\"=\"/l\"\r\n"},
+      {"MixedLineEndsKeptByteForByte",
+       Header + Section + "; pasted from elsewhere\r\n\"BusyAlert\"=dword:1\r\n",
+       Header + Section + "; pasted from elsewhere\r\n\"BusyAlert\"=dword:00000000\n" +
+           "\"SaveLog\"=dword:00000000\n\"LogFile\"=\"/l\"\n"},
+      {"OldHeaderOtherKeyFirst",
+       "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel\\Sub]\n\"SaveLog\"=dword:1\n",
+       "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel\\Sub]\n\"SaveLog\"=dword:"
+       "1\n\n" +
+           Section +
+           "\"BusyAlert\"=dword:00000000\n\"SaveLog\"=dword:00000000\n\"LogFile\"=\"/l\"\n"},
+      {"DuplicatesFoldedIntoTheFirst",
+       Header + Section + "\"busyalert\"=dword:1\n\"Other\"=dword:2\n\"BUSYALERT\"=dword:1\n",
+       Header + Section +
+           "\"BusyAlert\"=dword:00000000\n\"Other\"=dword:2\n\"SaveLog\"=dword:00000000\n"
+           "\"LogFile\"=\"/l\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(File, c.Before);
+    auto registry = Open();
+    SaveSettings(*registry, false, false, "/l");
+    EXPECT_EQ(ReadFile(File), c.After);
+  }
+  EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(Store, InterruptedWriteLeavesTheOldFileWhole) {
+  Start();
+  const std::string old = ReadFile(File);
+  std::string seen;
+  auto registry = Open([&](const std::string& temp) {
+    seen = ReadFile(temp);  // fully written, not yet in place
+    return false;
+  });
+  try {
+    SaveSettings(*registry, false, true, "/elsewhere.log");
+    FAIL() << "a failed write was reported as success";
+  } catch (const ERegistryException& error) {
+    EXPECT_STREQ(error.what(), "Failed to set data for 'BusyAlert'");
+  }
+  EXPECT_THAT(seen, HasSubstr("\"BusyAlert\"=dword:00000000"));
+  EXPECT_EQ(ReadFile(File), old);
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+TEST_F(Store, LinkedFileStaysLinkedAndKeepsItsMode) {
+  const std::string real = Root + "/dotfiles/vantorel.reg";
+  WriteFile(real, Header + "\n" + Section + "\"BusyAlert\"=dword:00000001\n");
+  ::chmod(real.c_str(), 0644);
+  fs::create_directories(Config + "/Tolvane");
+  fs::create_symlink(real, File);
+  auto registry = Open();
+  SaveSettings(*registry, false, false, "/l");
+  EXPECT_TRUE(fs::is_symlink(File));
+  EXPECT_THAT(ReadFile(real), HasSubstr("\"BusyAlert\"=dword:00000000"));
+  EXPECT_EQ(ModeOf(real), 0644u);
+}
+
+TEST_F(Store, KeysOpenAsTheRegistryDoes) {
+  auto registry = Open();
+  EXPECT_FALSE(registry->KeyExists(TRootKey::CurrentUser, Key));
+  EXPECT_EQ(registry->OpenKey(TRootKey::CurrentUser, Key, false, false), nullptr);
+  EXPECT_FALSE(fs::exists(Config)) << "opening without create makes nothing";
+
+  auto key = registry->OpenKey(TRootKey::CurrentUser, "\\" + Key, true, false);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(ModeOf(Config), 0700u);
+  EXPECT_FALSE(fs::exists(File)) << "the file comes with the first write";
+  EXPECT_FALSE(key->DeleteValue("BusyAlert"));
+  ASSERT_TRUE(key->SetValue("BusyAlert", {TRegDataType::DWord, {1, 0, 0, 0}}));
+  EXPECT_TRUE(registry->KeyExists(TRootKey::CurrentUser, Key));
+
+  auto readOnly = registry->OpenKey(TRootKey::CurrentUser, Key, false, true);
+  ASSERT_NE(readOnly, nullptr);
+  EXPECT_TRUE(readOnly->QueryValue("busyalert").has_value());
+  EXPECT_FALSE(readOnly->SetValue("SaveLog", {TRegDataType::DWord, {0, 0, 0, 0}}));
+  EXPECT_FALSE(readOnly->DeleteValue("BusyAlert"));
+
+  EXPECT_TRUE(key->DeleteValue("BusyAlert"));
+  EXPECT_FALSE(key->QueryValue("BusyAlert").has_value());
+  EXPECT_EQ(ReadFile(File), Header + "\n" + Section);
+
+  EXPECT_EQ(registry->OpenKey(TRootKey::ClassesRoot, Key, true, false), nullptr);
+}
+
+TEST_F(Store, UnwritableFolderIsAKeyThatCannotBeCreated) {
+  // A regular file where the maker's folder belongs: nothing can be created.
+  WriteFile(Config + "/Tolvane", "x");
+  auto registry = Open();
+  EXPECT_EQ(registry->OpenKey(TRootKey::CurrentUser, Key, true, false), nullptr);
+  bool busy = false, save = false;
+  std::string log;
+  EXPECT_NO_THROW(LoadAndCheckSettings(*registry, Default, busy, save, log));
+  EXPECT_EQ(log, Default);
+  EXPECT_EQ(ReadFile(Config + "/Tolvane"), "x");
+}
+
+TEST(KeyFile, MapsSoftwareKeysToFiles) {
+  struct {
+    std::string Home, Path;
+    std::optional<std::string> File;
+  } cases[] = {
+      {"/c", "Software\\A\\B", "/c/A/B.reg"},
+      {"/c/", "\\Software\\A\\B", "/c/A/B.reg"},
+      {"/c", "SOFTWARE\\X\\Y\\Z", "/c/X/Y/Z.reg"},
+      {"/c", "Software\\One", "/c/One.reg"},
+      {"/c", "Software", std::nullopt},
+      {"/c", "Software\\..\\B", std::nullopt},
+      {"/c", "Software\\A\\.", std::nullopt},
+      {"/c", "Software\\A\\\\B", std::nullopt},
+      {"/c", "Software\\A\\B\\", std::nullopt},
+      {"/c", "Software\\a/b\\c", std::nullopt},
+      {"/c", "Control Panel\\Desktop", std::nullopt},
+      {"c", "Software\\A\\B", std::nullopt},
+      {"", "Software\\A\\B", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Home + " " + c.Path);
+    EXPECT_EQ(KeyFile(c.Home, c.Path), c.File);
+  }
+}
+
+TEST_F(Store, EveryTypeRoundTripsThroughTheFile) {
+  std::vector<uint8_t> longBinary(100);
+  for (std::size_t i = 0; i < longBinary.size(); ++i) longBinary[i] = static_cast<uint8_t>(i * 7);
+  auto text = [](std::string s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  struct {
+    const char* Name;
+    std::string ValueName;
+    TRegValue Value;
+    std::string Line;  // expected start of its line
+  } cases[] = {
+      {"Dword", "D", {TRegDataType::DWord, {0x78, 0x56, 0x34, 0x12}}, "\"D\"=dword:12345678"},
+      {"LongDword", "D5", {TRegDataType::DWord, {1, 0, 0, 0, 0}}, "\"D5\"=hex(4):01,00,00,00,00"},
+      {"Text",
+       "S",
+       {TRegDataType::String, text("a \"q\" \\ b\tc")},
+       "\"S\"=\"a \\\"q\\\" \\\\ b\tc\""},
+      {"TextWithLineBreak",
+       "N",
+       {TRegDataType::String, text("a\nb")},
+       "\"N\"=hex(1):61,00,0a,00,62,00,00,00"},
+      {"NotUtf8",
+       "B",
+       {TRegDataType::String, text("/x\xFF.log")},
+       "\"B\"=hex(1):2f,00,78,00,ff,dc,"},
+      {"Expand",
+       "E",
+       {TRegDataType::ExpandString, text("%X%")},
+       "\"E\"=hex(2):25,00,58,00,25,00,00,00"},
+      {"Binary", "Bin", {TRegDataType::Binary, longBinary}, "\"Bin\"=hex:00,07,0e"},
+      {"QWord", "Q", {TRegDataType::QWord, {1, 2, 3, 4, 5, 6, 7, 8}}, "\"Q\"=hex(b):01,02,03"},
+      {"NoneEmpty", "Z", {TRegDataType::None, {}}, "\"Z\"=hex(0):"},
+      {"Default", "", {TRegDataType::String, text("dflt")}, "@=\"dflt\""},
+      {"OddName", "a\\\"b", {TRegDataType::DWord, {0, 0, 0, 0}}, R"("a\\\"b"=dword:00000000)"},
+  };
+  {
+    auto registry = Open();
+    auto key = registry->OpenKey(TRootKey::CurrentUser, Key, true, false);
+    ASSERT_NE(key, nullptr);
+    for (const auto& c : cases) ASSERT_TRUE(key->SetValue(c.ValueName, c.Value)) << c.Name;
+    EXPECT_FALSE(key->SetValue("line\nbreak", {TRegDataType::DWord, {0, 0, 0, 0}}));
+  }
+  const std::string written = ReadFile(File);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_THAT(written, HasSubstr("\n" + c.Line));
+    auto registry = Open();
+    auto key = registry->OpenKey(TRootKey::CurrentUser, Key, false, true);
+    ASSERT_NE(key, nullptr);
+    auto value = key->QueryValue(c.ValueName);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->Type, c.Value.Type);
+    EXPECT_EQ(value->Data, c.Value.Data);
+  }
+  std::istringstream lines(written);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+class ConfigFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      Saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (auto& [name, value] : Saved) Set(name.c_str(), value ? value->c_str() : nullptr);
+  }
+  static void Set(const char* name, const char* value) {
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
+};
+
+TEST_F(ConfigFolder, FromTheEnvironment) {
+  struct {
+    const char* Xdg;
+    const char* Home;
+    std::string Expected;
+  } cases[] = {
+      {"/xdg", "/home/u", "/xdg"},
+      {"relative", "/home/u", "/home/u/.config"},
+      {"", "/home/u/", "/home/u/.config"},
+      {nullptr, "/home/u", "/home/u/.config"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    Set("XDG_CONFIG_HOME", c.Xdg);
+    Set("HOME", c.Home);
+    EXPECT_EQ(ConfigHome(), c.Expected);
+  }
+  // Without HOME the account's home folder is used.
+  Set("XDG_CONFIG_HOME", nullptr);
+  Set("HOME", nullptr);
+  std::string home = ConfigHome();
+  EXPECT_FALSE(home.empty());
+  EXPECT_EQ(home.front(), '/');
+  EXPECT_THAT(home, ::testing::EndsWith("/.config"));
+}
+
+}  // namespace
+}  // namespace vantorel

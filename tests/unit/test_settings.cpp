@@ -1,0 +1,544 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/settings.h"
+#include "fake_settings_store.h"
+
+namespace vantorel {
+namespace {
+
+using testing::DWordValue;
+using ::testing::ElementsAre;
+using testing::TextValue;
+namespace fs = std::filesystem;
+
+const std::string Key = "Software\\Tolvane\\Vantorel";
+const std::string Default = "/home/u/.local/state/Vantorel/Vantorel.log";
+
+TEST(SettingsKey, IsTheMakerAndProductKey) {
+  EXPECT_EQ(SettingsKeyPath(), Key);
+}
+
+// --- Load ---------------------------------------------------------------------
+
+TEST(LoadSettings, FirstStartWritesEachDefaultJustBeforeReadingIt) {
+  testing::TFakeRegistry registry;
+  bool busy = false, save = true;
+  std::string log;
+  LoadSettings(registry, Default, busy, save, log);
+  EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create", "set BusyAlert", "set SaveLog",
+                                        "set LogFile"));
+  EXPECT_TRUE(busy);
+  EXPECT_FALSE(save);
+  EXPECT_EQ(log, Default);
+  EXPECT_EQ(registry.Get(Key, "BusyAlert")->Data, DWordValue(1).Data);
+  EXPECT_EQ(registry.Get(Key, "SaveLog")->Data, DWordValue(0).Data);
+  EXPECT_EQ(registry.Get(Key, "LogFile")->Type, TRegDataType::String);
+  EXPECT_EQ(registry.OpenKeys, 0) << "the key must be closed";
+}
+
+struct TStoredCase {
+  const char* Name;
+  TRegValue BusyAlert, SaveLog, LogFile;
+  bool Busy, Save;
+  std::string Log;
+};
+
+class LoadStored : public ::testing::TestWithParam<TStoredCase> {};
+
+TEST_P(LoadStored, ReadsWithoutWriting) {
+  const auto& c = GetParam();
+  testing::TFakeRegistry registry;
+  registry.Keys[testing::Lower(Key)] = {
+      {"busyalert", c.BusyAlert}, {"savelog", c.SaveLog}, {"logfile", c.LogFile}};
+  bool busy = !c.Busy, save = !c.Save;
+  std::string log = "untouched";
+  LoadSettings(registry, Default, busy, save, log);
+  EXPECT_EQ(busy, c.Busy);
+  EXPECT_EQ(save, c.Save);
+  EXPECT_EQ(log, c.Log);
+  EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LoadStored,
+    ::testing::Values(
+        TStoredCase{"AnyNonZeroIsOn", DWordValue(2), DWordValue(0xFFFFFFFF), TextValue("/a/b.log"),
+                    true, true, "/a/b.log"},
+        TStoredCase{"ZeroIsOff", DWordValue(0), DWordValue(0), TextValue(""), false, false, ""},
+        TStoredCase{"ShortDwordIsZeroFilled",
+                    {TRegDataType::DWord, {1}},
+                    {TRegDataType::DWord, {}},
+                    TextValue("x"),
+                    true,
+                    false,
+                    "x"},
+        TStoredCase{"ExpandStringTakenLiterally", DWordValue(1), DWordValue(1),
+                    TextValue("$HOME/%TEMP%/v.log", TRegDataType::ExpandString), true, true,
+                    "$HOME/%TEMP%/v.log"},
+        TStoredCase{"TextEndsAtFirstNul", DWordValue(1), DWordValue(0),
+                    TextValue(std::string("/a.log\0junk", 11)), true, false, "/a.log"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TWrongTypeCase {
+  const char* Name;
+  std::map<std::string, TRegValue> Stored;
+  std::string Message;
+  bool Busy, Save;
+  std::string Log;
+  std::vector<std::string> Writes;
+};
+
+class LoadWrongType : public ::testing::TestWithParam<TWrongTypeCase> {};
+
+// The state keeps what was read before the failing value; nothing after it runs.
+TEST_P(LoadWrongType, RaisesItsMessageAndKeepsWhatWasRead) {
+  const auto& c = GetParam();
+  testing::TFakeRegistry registry;
+  registry.Keys[testing::Lower(Key)] = c.Stored;
+  bool busy = false, save = false;
+  std::string log;
+  try {
+    LoadSettings(registry, Default, busy, save, log);
+    FAIL() << "no error raised";
+  } catch (const ERegistryException& error) {
+    EXPECT_STREQ(error.what(), c.Message.c_str());
+  }
+  EXPECT_EQ(busy, c.Busy);
+  EXPECT_EQ(save, c.Save);
+  EXPECT_EQ(log, c.Log);
+  std::vector<std::string> writes(registry.Log.begin() + 1, registry.Log.end());
+  EXPECT_EQ(writes, c.Writes);
+  EXPECT_EQ(registry.OpenKeys, 0) << "the key must be closed on the error path too";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, LoadWrongType,
+    ::testing::Values(TWrongTypeCase{"BusyAlertAsText",
+                                     {{"busyalert", TextValue("1")}},
+                                     "Invalid data type for 'BusyAlert'",
+                                     false,
+                                     false,
+                                     "",
+                                     {}},
+                      TWrongTypeCase{"BusyAlertAsBinary",
+                                     {{"busyalert", {TRegDataType::Binary, {1, 0, 0, 0}}}},
+                                     "Invalid data type for 'BusyAlert'",
+                                     false,
+                                     false,
+                                     "",
+                                     {}},
+                      TWrongTypeCase{"SaveLogTooLong",
+                                     {{"busyalert", DWordValue(1)},
+                                      {"savelog", {TRegDataType::DWord, {1, 0, 0, 0, 0}}}},
+                                     "Failed to get data for 'SaveLog'",
+                                     true,
+                                     false,
+                                     "",
+                                     {}},
+                      TWrongTypeCase{"SaveLogAsQWord",
+                                     {{"busyalert", DWordValue(0)},
+                                      {"savelog", {TRegDataType::QWord, {1, 0, 0, 0, 0, 0, 0, 0}}}},
+                                     "Invalid data type for 'SaveLog'",
+                                     false,
+                                     false,
+                                     "",
+                                     {}},
+                      TWrongTypeCase{"LogFileAsDword",
+                                     {{"busyalert", DWordValue(1)},
+                                      {"savelog", DWordValue(1)},
+                                      {"logfile", DWordValue(7)}},
+                                     "Invalid data type for 'LogFile'",
+                                     true,
+                                     true,
+                                     "",
+                                     {}},
+                      TWrongTypeCase{"LogFileAsMultiString",
+                                     {{"busyalert", DWordValue(1)},
+                                      {"savelog", DWordValue(1)},
+                                      {"logfile", {TRegDataType::MultiString, {'a', 0, 0}}}},
+                                     "Invalid data type for 'LogFile'",
+                                     true,
+                                     true,
+                                     "",
+                                     {}},
+                      // The missing default is written just before the bad value is met.
+                      TWrongTypeCase{"DefaultWrittenBeforeTheBadValue",
+                                     {{"savelog", TextValue("no")}},
+                                     "Invalid data type for 'SaveLog'",
+                                     true,
+                                     false,
+                                     "",
+                                     {"set BusyAlert"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(LoadSettings, UnopenableKeyChangesNothing) {
+  testing::TFakeRegistry registry;
+  registry.OpenFails = true;
+  bool busy = false, save = false;
+  std::string log;
+  LoadSettings(registry, Default, busy, save, log);
+  EXPECT_FALSE(busy);
+  EXPECT_FALSE(save);
+  EXPECT_EQ(log, "");
+  EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create"));
+}
+
+TEST(LoadSettings, FailedDefaultWriteRaisesItsName) {
+  for (const std::string name : {"BusyAlert", "SaveLog", "LogFile"}) {
+    SCOPED_TRACE(name);
+    testing::TFakeRegistry registry;
+    registry.FailingSets = {name};
+    bool busy = false, save = false;
+    std::string log;
+    EXPECT_THROW(
+        {
+          try {
+            LoadSettings(registry, Default, busy, save, log);
+          } catch (const ERegistryException& error) {
+            EXPECT_EQ(std::string(error.what()), "Failed to set data for '" + name + "'");
+            throw;
+          }
+        },
+        ERegistryException);
+  }
+}
+
+// --- Save ---------------------------------------------------------------------
+
+TEST(SaveSettings, StoresAllThreeFromTheLiveState) {
+  struct {
+    bool Busy, Save;
+    std::string Log;
+  } cases[] = {{true, false, "/x/y.log"}, {false, true, ""}, {false, false, "/ü/ñ.log"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Log);
+    testing::TFakeRegistry registry;
+    SaveSettings(registry, c.Busy, c.Save, c.Log);
+    EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create", "set BusyAlert", "set SaveLog",
+                                          "set LogFile"));
+    EXPECT_EQ(registry.Get(Key, "BusyAlert")->Data, DWordValue(c.Busy).Data);
+    EXPECT_EQ(registry.Get(Key, "SaveLog")->Data, DWordValue(c.Save).Data);
+    EXPECT_EQ(registry.Get(Key, "LogFile")->Data, TextValue(c.Log).Data);
+    EXPECT_EQ(registry.OpenKeys, 0);
+  }
+}
+
+TEST(SaveSettings, BusyAlertOfTwoIsStoredBackAsOne) {
+  testing::TFakeRegistry registry;
+  registry.Keys[testing::Lower(Key)] = {
+      {"busyalert", DWordValue(2)}, {"savelog", DWordValue(0)}, {"logfile", TextValue("/a")}};
+  bool busy = false, save = false;
+  std::string log;
+  LoadSettings(registry, Default, busy, save, log);
+  SaveSettings(registry, busy, save, log);
+  EXPECT_EQ(registry.Get(Key, "BusyAlert")->Data, DWordValue(1).Data);
+}
+
+TEST(SaveSettings, UnopenableKeyWritesNothingSilently) {
+  testing::TFakeRegistry registry;
+  registry.OpenFails = true;
+  EXPECT_NO_THROW(SaveSettings(registry, true, true, "/x"));
+  EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create"));
+}
+
+TEST(SaveSettings, FailedWriteRaisesAndStops) {
+  testing::TFakeRegistry registry;
+  registry.FailingSets = {"SaveLog"};
+  try {
+    SaveSettings(registry, true, true, "/x");
+    FAIL() << "no error raised";
+  } catch (const ERegistryException& error) {
+    EXPECT_STREQ(error.what(), "Failed to set data for 'SaveLog'");
+  }
+  EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create", "set BusyAlert", "set SaveLog"));
+  EXPECT_EQ(registry.OpenKeys, 0);
+}
+
+// --- Log path -------------------------------------------------------------------
+
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = fs::temp_directory_path() / "vantorel-settings-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Root = pattern;
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(Root, error);
+  }
+  std::string Root;
+};
+
+using LogPath = TempFolder;
+
+TEST_F(LogPath, UsableOnlyInAnExistingFolder) {
+  fs::create_directory(Root + "/logs");
+  fs::create_directory_symlink(Root + "/logs", Root + "/link");
+  fs::create_directory_symlink(Root + "/gone", Root + "/dangling");
+  std::ofstream(Root + "/plain") << "x";
+  struct {
+    std::string Path;
+    bool Usable;
+  } cases[] = {
+      {"", false},
+      {"v.log", false},                   // no folder part
+      {"logs/v.log", false},              // relative
+      {Root + "/logs/v.log", true},       // the file need not exist
+      {Root + "/logs/", false},           // names a folder
+      {Root + "/logs", false},            // names a folder
+      {Root + "/link/v.log", true},       // symbolic link to a folder
+      {Root + "/dangling/v.log", false},  // link to nothing
+      {Root + "/missing/v.log", false},   // folder gone
+      {Root + "/plain/v.log", false},     // "folder" is a file
+      {"/v.log", true},                   // the root folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(LogPathUsable(c.Path), c.Usable);
+  }
+}
+
+using LogFolder = TempFolder;
+
+TEST_F(LogFolder, MadePrivateOneLevelAtATime) {
+  std::string log = Root + "/state/Vantorel/Vantorel.log";
+  EnsureLogFolder(log);
+  for (auto folder : {Root + "/state", Root + "/state/Vantorel"}) {
+    SCOPED_TRACE(folder);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+  }
+  EXPECT_FALSE(fs::exists(log)) << "only the folder is made";
+  EXPECT_TRUE(LogPathUsable(log));
+}
+
+TEST_F(LogFolder, ExistingFolderKeepsItsModeAndAFailureIsIgnored) {
+  fs::create_directory(Root + "/shared");
+  fs::permissions(Root + "/shared", fs::perms(0755));
+  EnsureLogFolder(Root + "/shared/v.log");
+  EXPECT_EQ(fs::status(Root + "/shared").permissions(), fs::perms(0755));
+
+  std::ofstream(Root + "/file") << "x";
+  EXPECT_NO_THROW(EnsureLogFolder(Root + "/file/sub/v.log"));
+  EXPECT_FALSE(LogPathUsable(Root + "/file/sub/v.log"));
+}
+
+class Environment : public TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    for (const char* name : {"XDG_STATE_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      Saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (auto& [name, value] : Saved) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+    TempFolder::TearDown();
+  }
+  static void Set(const char* name, const char* value) {
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
+};
+
+using DefaultLog = Environment;
+
+TEST_F(DefaultLog, StateFolderFromTheEnvironment) {
+  struct {
+    const char* State;
+    const char* Home;
+    std::string Expected;
+  } cases[] = {
+      {"/xdg/state", "/home/u", "/xdg/state/Vantorel/Vantorel.log"},
+      {"/xdg/state/", "/home/u", "/xdg/state/Vantorel/Vantorel.log"},
+      {"relative/state", "/home/u", "/home/u/.local/state/Vantorel/Vantorel.log"},
+      {"", "/home/u", "/home/u/.local/state/Vantorel/Vantorel.log"},
+      {nullptr, "/home/u/", "/home/u/.local/state/Vantorel/Vantorel.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    Set("XDG_STATE_HOME", c.State);
+    Set("HOME", c.Home);
+    EXPECT_EQ(DefaultLogFile(), c.Expected);
+  }
+  Set("XDG_STATE_HOME", nullptr);
+  Set("HOME", nullptr);
+  EXPECT_EQ(DefaultLogFile(), (fs::temp_directory_path() / "Vantorel/Vantorel.log").string());
+}
+
+using StartupCheck = Environment;
+
+TEST_F(StartupCheck, UnusableLogFileIsReplacedAndStoredAtOnce) {
+  const std::string def = Root + "/state/Vantorel/Vantorel.log";
+  struct {
+    const char* Name;
+    std::string Stored;
+  } cases[] = {{"Empty", ""}, {"FolderGone", Root + "/gone/v.log"}, {"Relative", "v.log"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing::TFakeRegistry registry;
+    registry.Keys[testing::Lower(Key)] = {
+        {"busyalert", DWordValue(0)}, {"savelog", DWordValue(1)}, {"logfile", TextValue(c.Stored)}};
+    bool busy = true, save = false;
+    std::string log;
+    LoadAndCheckSettings(registry, def, busy, save, log);
+    EXPECT_EQ(log, def);
+    EXPECT_TRUE(fs::is_directory(Root + "/state/Vantorel"));
+    EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create", "open " + Key + " create",
+                                          "set BusyAlert", "set SaveLog", "set LogFile"));
+    EXPECT_EQ(registry.Get(Key, "LogFile")->Data, TextValue(def).Data);
+    EXPECT_EQ(registry.Get(Key, "BusyAlert")->Data, DWordValue(0).Data);
+    EXPECT_EQ(registry.Get(Key, "SaveLog")->Data, DWordValue(1).Data);
+  }
+}
+
+TEST_F(StartupCheck, UsableLogFileIsLeftAlone) {
+  testing::TFakeRegistry registry;
+  registry.Keys[testing::Lower(Key)] = {{"busyalert", DWordValue(1)},
+                                        {"savelog", DWordValue(1)},
+                                        {"logfile", TextValue(Root + "/v.log")}};
+  bool busy = false, save = false;
+  std::string log;
+  LoadAndCheckSettings(registry, Root + "/state/v.log", busy, save, log);
+  EXPECT_EQ(log, Root + "/v.log");
+  EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create"));
+  EXPECT_FALSE(fs::exists(Root + "/state"));
+}
+
+TEST_F(StartupCheck, UnopenableKeyFallsBackQuietly) {
+  testing::TFakeRegistry registry;
+  registry.OpenFails = true;
+  bool busy = false, save = false;
+  std::string log;
+  const std::string def = Root + "/state/Vantorel/Vantorel.log";
+  EXPECT_NO_THROW(LoadAndCheckSettings(registry, def, busy, save, log));
+  EXPECT_FALSE(busy);
+  EXPECT_FALSE(save);
+  EXPECT_EQ(log, def);
+  EXPECT_TRUE(registry.Keys.empty());
+}
+
+// --- Login entry -------------------------------------------------------------------
+
+TEST(Autostart, CheckReflectsOnlyWhetherTheEntryExists) {
+  struct {
+    bool Opens;
+    bool Present;
+    bool Checked;
+  } cases[] = {
+      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "opens " << c.Opens << " present " << c.Present);
+    testing::TFakeAutostart autostart;
+    autostart.Opens = c.Opens;
+    if (c.Present) autostart.Entries["Vantorel"] = "/other/copy/vantorel";
+    EXPECT_EQ(AutostartCheck(autostart, "Vantorel"), c.Checked);
+    EXPECT_TRUE(autostart.Log.empty()) << "a check changes nothing";
+  }
+}
+
+struct TUpdateCase {
+  const char* Name;
+  bool Opens, Present, Checked, WriteFails, RemoveFails;
+  std::vector<std::string> Log;
+  std::string Error;  // empty: no error
+  bool PresentAfter;
+};
+
+class AutostartUpdateCase : public ::testing::TestWithParam<TUpdateCase> {};
+
+TEST_P(AutostartUpdateCase, RemovesThenWritesWhenChecked) {
+  const auto& c = GetParam();
+  testing::TFakeAutostart autostart;
+  autostart.Opens = c.Opens;
+  autostart.WriteFails = c.WriteFails;
+  autostart.RemoveFails = c.RemoveFails;
+  if (c.Present) autostart.Entries["Vantorel"] = "/old/place/vantorel";
+  std::string error;
+  try {
+    AutostartUpdate(autostart, "Vantorel", c.Checked, "/new/place/vantorel");
+  } catch (const ERegistryException& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, c.Error);
+  EXPECT_EQ(autostart.Log, c.Log);
+  EXPECT_EQ(autostart.Entries.count("Vantorel") > 0, c.PresentAfter);
+  if (c.PresentAfter && c.Checked && c.Error.empty()) {
+    EXPECT_EQ(autostart.Entries["Vantorel"], "/new/place/vantorel");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutostartUpdateCase,
+    ::testing::Values(
+        TUpdateCase{"TurnOn",
+                    true,
+                    false,
+                    true,
+                    false,
+                    false,
+                    {"write Vantorel /new/place/vantorel"},
+                    "",
+                    true},
+        TUpdateCase{"RewrittenWithTheNewPath",
+                    true,
+                    true,
+                    true,
+                    false,
+                    false,
+                    {"remove Vantorel", "write Vantorel /new/place/vantorel"},
+                    "",
+                    true},
+        TUpdateCase{"TurnOff", true, true, false, false, false, {"remove Vantorel"}, "", false},
+        TUpdateCase{"TurnOffWhenAbsent", true, false, false, false, false, {}, "", false},
+        TUpdateCase{"WriteFails",
+                    true,
+                    true,
+                    true,
+                    true,
+                    false,
+                    {"remove Vantorel", "write Vantorel /new/place/vantorel"},
+                    "Failed to set data for 'Vantorel'",
+                    false},
+        TUpdateCase{"PlaceUnreachableTurnOn",
+                    false,
+                    false,
+                    true,
+                    false,
+                    false,
+                    {},
+                    "Failed to set data for 'Vantorel'",
+                    false},
+        TUpdateCase{"PlaceUnreachableTurnOff", false, false, false, false, false, {}, "", false},
+        TUpdateCase{"RemoveFailsTurningOff",
+                    true,
+                    true,
+                    false,
+                    false,
+                    true,
+                    {"remove Vantorel"},
+                    "Failed to remove the login entry 'Vantorel'",
+                    true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace vantorel
