@@ -1,0 +1,165 @@
+#include "app/eventlog.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+
+#include "support/codec.h"
+#include "support/fixedtexts.h"
+#include "support/textconv.h"
+
+namespace vantorel {
+
+EInOutError::EInOutError(int errorCode, const std::string& message)
+    : std::runtime_error(message), Code(errorCode) {}
+
+int EInOutError::ErrorCode() const {
+  return Code;
+}
+
+namespace {
+
+// Characters in the locale's charset; a byte that starts no character
+// counts as one.
+size_t CharacterCount(const std::string& text) {
+  std::mbstate_t state{};
+  size_t count = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t n = std::mbrlen(text.data() + i, text.size() - i, &state);
+    if (n == 0 || n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
+      n = 1;
+      state = std::mbstate_t{};
+    }
+    i += n;
+    ++count;
+  }
+  return count;
+}
+
+[[noreturn]] void Fail(int code, const std::string& action, const std::string& logFile,
+                       const std::string& reason) {
+  throw EInOutError(code, "Cannot " + action + " the log file '" + logFile + "': " + reason);
+}
+
+int ErrnoOr(int fallback) {
+  return errno != 0 ? errno : fallback;
+}
+
+std::wstring FormatWide(const wchar_t* format, const std::tm& local) {
+  // Locale formats are short; grow anyway rather than cut a long one.
+  for (size_t size = 128; size <= 8192; size *= 4) {
+    std::wstring buffer(size, L'\0');
+    size_t n = std::wcsftime(buffer.data(), buffer.size(), format, &local);
+    if (n > 0) {
+      buffer.resize(n);
+      return buffer;
+    }
+  }
+  return std::wstring();
+}
+
+std::u16string ToUtf16(const std::wstring& text) {
+  std::u16string out;
+  for (wchar_t wc : text) {
+    auto c = static_cast<char32_t>(wc);
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else if (c <= 0xFFFF) {
+      out += static_cast<char16_t>(c);
+    } else {
+      out += u'?';
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FormatLogTime(std::chrono::system_clock::time_point now) {
+  using namespace std::chrono;
+  const auto seconds = floor<std::chrono::seconds>(now);
+  const auto millis = duration_cast<milliseconds>(now - seconds).count();
+  const std::time_t t = system_clock::to_time_t(seconds);
+  // The log is written on the GUI thread only, so localtime's shared
+  // buffer is safe; copy it at once.
+  const std::tm* shared = std::localtime(&t);
+  if (shared == nullptr) return std::string();
+  const std::tm local = *shared;
+
+  std::wstring text = FormatWide(L"%x", local);
+  if (local.tm_hour != 0 || local.tm_min != 0 || local.tm_sec != 0 || millis != 0) {
+    text += L' ';
+    text += FormatWide(L"%X", local);
+  }
+  return WideToAnsi(ToUtf16(text));
+}
+
+void WriteLog(const std::string& logFile, const std::string& eventText,
+              std::chrono::system_clock::time_point now) {
+  if (logFile.empty()) return;
+  if (CharacterCount(logFile) > MaxLogPathLength) {
+    Fail(ENOENT, "open", logFile, "the path is longer than 259 characters");
+  }
+  if (logFile.find('\0') != std::string::npos) {
+    Fail(ENOENT, "open", logFile, "the path holds a NUL character");
+  }
+
+  // Exclusive creation tells, without a race, whether this write made the
+  // file and so owes it the header. Both modes append, so entries from
+  // several writers never overwrite each other.
+  errno = 0;
+  std::FILE* file = std::fopen(logFile.c_str(), "abx");
+  bool created = file != nullptr;
+  if (!created) {
+    if (errno != EEXIST) {
+      int code = ErrnoOr(EIO);
+      Fail(code, "create", logFile, std::strerror(code));
+    }
+    errno = 0;
+    file = std::fopen(logFile.c_str(), "ab");
+    if (file == nullptr) {
+      int code = ErrnoOr(EIO);
+      Fail(code, "open", logFile, std::strerror(code));
+    }
+  }
+
+  std::string text;
+  if (created) {
+    text += DecodeText(ProductTitle);
+    text += "\r\n";
+    text += DecodeText(InfoText1);
+    text += "\r\n\r\n";
+  }
+  text += FormatLogTime(now);
+  text += "  ";
+  text += eventText;
+  text += "\r\n";
+
+  // The first failure is the one reported; the file is closed on every path.
+  int code = 0;
+  const char* action = nullptr;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+    code = ErrnoOr(EIO);
+    action = "write";
+  }
+  errno = 0;
+  if (std::fflush(file) != 0 && code == 0) {
+    code = ErrnoOr(EIO);
+    action = "write";
+  }
+  errno = 0;
+  if (std::fclose(file) != 0 && code == 0) {
+    code = ErrnoOr(EIO);
+    action = "close";
+  }
+  if (code != 0) Fail(code, action, logFile, std::strerror(code));
+}
+
+}  // namespace vantorel

@@ -1,0 +1,31 @@
+#pragma once
+// Blur behind part of a window, where the desktop offers it.
+#include <cstdint>
+
+namespace vantorel {
+
+// Rectangle in the window's client coordinates; Right and Bottom are
+// exclusive.
+struct TBlurRegion {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
+
+// Flag bits: the enable switch is honoured, the region is honoured.
+constexpr uint32_t BlurBehindEnable = 1;
+constexpr uint32_t BlurBehindRegion = 2;
+
+// Status of the blur request: 0 on success, a negative error status
+// otherwise, and -1 when the desktop has no blur service at all (callers
+// take -1 as "draw the flat look").
+constexpr int32_t BlurServiceMissing = -1;
+// The request reached the service and failed (the window is gone, say).
+constexpr int32_t BlurRequestFailed = -2147467259;
+
+// windowId is the native window (an X11 window id on Linux; 0 for none).
+int32_t EnableBlurBehind(uint64_t windowId, bool enable, const TBlurRegion& region,
+                         bool transitionOnMaximized, uint32_t flags);
+
+}  // namespace vantorel

@@ -1,0 +1,46 @@
+#pragma once
+// Reading the processor lines of /proc/stat, and the performance data source
+// built on them.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/perfdata.h"
+
+namespace vantorel {
+
+// Clock ticks of one "cpu" line. Total holds user, nice, system, idle,
+// iowait, irq, softirq and steal (guest time is already inside user);
+// Idle holds idle + iowait.
+struct TCpuTicks {
+  uint64_t Idle = 0;
+  uint64_t Total = 0;
+  bool Present = false;
+};
+
+// Lines "cpuN" with N at or above this are ignored (the kernel's own limit).
+inline constexpr uint32_t MaxProcStatCpus = 8192;
+
+struct TProcStatSnapshot {
+  TCpuTicks All;                // the "cpu" line
+  std::vector<TCpuTicks> Cpus;  // by N; may be longer than CpuSlots from earlier use
+  uint32_t CpuSlots = 0;        // highest N seen + 1
+  bool Complete = false;        // a line after the cpu lines was seen
+};
+
+// Parses the cpu lines at the top of text into out, reusing out's storage.
+// A line needs at least four numbers to count. Returns false when text has
+// no usable cpu line.
+bool ParseProcStat(std::string_view text, TProcStatSnapshot& out);
+
+// As CreateProcStatSource, with the monotonic clock (nanoseconds) supplied.
+std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot,
+                                                      std::function<int64_t()> monotonicNs);
+
+// Bytes of the block written for cpuSlots processors and the total.
+uint32_t ProcStatBlockSize(uint32_t cpuSlots);
+
+}  // namespace vantorel
