@@ -47,7 +47,7 @@ std::string StatText(const std::vector<std::optional<TTicks>>& cpus) {
     all.IoWait += c->IoWait, all.Irq += c->Irq, all.SoftIrq += c->SoftIrq, all.Steal += c->Steal;
     all.Guest += c->Guest, all.GuestNice += c->GuestNice;
   }
-  std::string text = Line("cpu ", all).replace(3, 1, "");
+  std::string text = Line("cpu ", all);  // two spaces, as the kernel writes it
   for (size_t i = 0; i < cpus.size(); ++i)
     if (cpus[i]) text += Line("cpu" + std::to_string(i), *cpus[i]);
   text += "intr 1234 5 6 7\nctxt 99999\nbtime 1700000000\nprocesses 4242\n";
@@ -360,8 +360,7 @@ TEST_F(ProcStatFixture, MissingOrUselessFile) {
 TEST_F(ProcStatFixture, LongTextIsReadWhole) {
   // Many cpu lines padded far past the first read buffer.
   std::vector<std::optional<TTicks>> cpus(300, Busy(123456789, 987654321));
-  std::string text = StatText(cpus);
-  text.insert(text.find("intr"), "");
+  const std::string text = StatText(cpus);
   Write(text + std::string(100'000, 'x') + "\n");
   auto source = Make();
   std::vector<uint8_t> b(65536);

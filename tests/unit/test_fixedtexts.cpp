@@ -23,7 +23,7 @@ const std::vector<TFixedText>& Table() {
       {"ProductName", &ProductName, "Vantorel"},
       {"ProductTitle", &ProductTitle, "Vantorel CPU Gauge"},
       {"InfoText1", &InfoText1,
-       "Shows the load of the busiest processor in the notification area."},
+       "Processor load in the system tray."},
       {"InfoText2", &InfoText2, "Freeware by Tolvane."},
       {"SettingsKeyBase", &SettingsKeyBase, "Software\\Tolvane\\"},
       {"SettingsKeyName", &SettingsKeyName, "Vantorel"},

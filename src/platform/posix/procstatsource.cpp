@@ -88,8 +88,8 @@ class TProcStatSource final : public IPerfDataSource {
 
   uint32_t Query(uint8_t* buffer, uint32_t& size) override {
     if (Fd < 0) return PerfQueryFileNotFound;
-    if (Fixed && size < ProcStatBlockSize(Slots)) {
-      size = ProcStatBlockSize(Slots);
+    if (Fixed && size < BlockBytes) {
+      size = BlockBytes;
       return PerfQueryMoreData;
     }
     if (!ReadText()) return PerfQueryReadFault;
@@ -102,13 +102,12 @@ class TProcStatSource final : public IPerfDataSource {
       FixInstances(stamp);
     else
       Advance(stamp);
-    const uint32_t needed = ProcStatBlockSize(Slots);
-    if (size < needed) {
-      size = needed;
+    if (size < BlockBytes) {
+      size = BlockBytes;
       return PerfQueryMoreData;
     }
     WriteBlock(buffer, stamp);
-    size = needed;
+    size = BlockBytes;
     return PerfQueryOk;
   }
 
@@ -142,6 +141,7 @@ class TProcStatSource final : public IPerfDataSource {
   // sampler fixes its count once, and the total must stay last.
   void FixInstances(int64_t stamp) {
     Slots = Fresh.CpuSlots;
+    BlockBytes = ProcStatBlockSize(Slots);
     Fixed = true;
     Counters.assign(Slots + 1, 0);
     uint32_t online = 0;
@@ -203,7 +203,7 @@ class TProcStatSource final : public IPerfDataSource {
   }
 
   void WriteBlock(uint8_t* buffer, int64_t stamp) const {
-    const uint32_t total = ProcStatBlockSize(Slots);
+    const uint32_t total = BlockBytes;
     std::memset(buffer, 0, total);
     uint8_t* p = buffer;
     const char16_t signature[] = u"PERF";
@@ -260,6 +260,7 @@ class TProcStatSource final : public IPerfDataSource {
   int64_t PreviousStamp = 0;
   bool Fixed = false;
   uint32_t Slots = 0;
+  uint32_t BlockBytes = 0;
   std::vector<int64_t> Counters;
   TProcStatSnapshot Previous;
   TProcStatSnapshot Fresh;
