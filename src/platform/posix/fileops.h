@@ -2,7 +2,9 @@
 // Small file helpers shared by the settings store and the login entry: both
 // keep user files that must never be left half-written.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,7 +31,12 @@ using TBeforeReplace = std::function<bool(const std::string& tempPath)>;
 bool ReplaceFile(const std::string& path, const std::string& text, unsigned newMode,
                  const TBeforeReplace& beforeReplace = {});
 
-// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+// One code point from s at i, advancing i; nullopt (i advanced by one) for a
+// byte that does not start a well-formed sequence: overlong forms, surrogates
+// and values past U+10FFFF are not well-formed.
+std::optional<uint32_t> NextUtf8(std::string_view s, std::size_t& i);
+
+// Well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view text);
 
 }  // namespace vantorel
