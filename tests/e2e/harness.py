@@ -215,8 +215,8 @@ class Desktop:
         match = re.search(r"^\s*(0x[0-9a-f]+) \"panel\"", self.tree(), re.M)
         return match.group(1) if match else None
 
-    def icon_geometry(self):
-        """Absolute x, y, width, height of the icon window embedded in the panel."""
+    def icon_window(self):
+        """Id and absolute x, y, width, height of the icon window in the panel."""
         panel = self.panel_window()
         if not panel:
             return None
@@ -226,8 +226,13 @@ class Desktop:
             if match:
                 w, h = int(match.group(2)), int(match.group(3))
                 if 16 <= w <= 64 and 16 <= h <= 64:
-                    return int(match.group(4)), int(match.group(5)), w, h
+                    return (match.group(1), int(match.group(4)), int(match.group(5)), w, h)
         return None
+
+    def icon_geometry(self):
+        """Absolute x, y, width, height of the icon window embedded in the panel."""
+        window = self.icon_window()
+        return window[1:] if window else None
 
     def windows_named(self, name):
         out = self.x("xdotool", "search", "--onlyvisible", "--name", name)
@@ -237,24 +242,21 @@ class Desktop:
         """The whole screen as rows of (r, g, b)."""
         data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
                               env=self.env(), capture_output=True, check=True).stdout
-        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-        width, height = int(header.group(1)), int(header.group(2))
-        pixels = data[header.end():]
-        rows = []
-        for y in range(height):
-            line = pixels[y * width * 3:(y + 1) * width * 3]
-            rows.append([tuple(line[i:i + 3]) for i in range(0, len(line), 3)])
-        return rows
+        return parse_ppm(data)
 
     def save_screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env(), check=True)
 
     def icon_pixels(self):
-        """The 16 x 16 picture centred in the icon window."""
-        x, y, w, h = wait_for(self.icon_geometry, what="the tray icon")
-        screen = self.screenshot()
-        left, top = x + (w - 16) // 2, y + (h - 16) // 2
-        return [screen[top + r][left:left + 16] for r in range(16)], screen[y][x]
+        """The 16 x 16 picture centred in the icon window. Only the icon window
+        is read: a whole-screen grab costs enough processor time to move the
+        gauge it is looking at."""
+        window, _, _, w, h = wait_for(self.icon_window, what="the tray icon")
+        data = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"],
+                              env=self.env(), capture_output=True, check=True).stdout
+        rows = parse_ppm(data)
+        left, top = (w - 16) // 2, (h - 16) // 2
+        return [rows[top + r][left:left + 16] for r in range(16)], rows[0][0]
 
     def icon_level(self):
         """The level whose picture the icon shows, or None."""
@@ -267,6 +269,17 @@ class Desktop:
     def click_icon(self, button=1):
         x, y, w, h = wait_for(self.icon_geometry, what="the tray icon")
         self.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", str(button))
+
+
+def parse_ppm(data):
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    width, height = int(header.group(1)), int(header.group(2))
+    pixels = data[header.end():]
+    rows = []
+    for y in range(height):
+        line = pixels[y * width * 3:(y + 1) * width * 3]
+        rows.append([tuple(line[i:i + 3]) for i in range(0, len(line), 3)])
+    return rows
 
 
 def matches(pixels, expected):
@@ -291,9 +304,19 @@ def open_menu_and_choose(desktop, position, screenshot=None):
     the separator not counted) with the keyboard, as a user could."""
     # The icon's own window counts among the program's visible windows.
     before = set(desktop.visible_app_windows())
-    desktop.click_icon(3)
-    menu = wait_for(lambda: set(desktop.visible_app_windows()) - before, timeout=10,
-                    what="the menu")
+    menu = None
+    for _ in range(3):
+        # A click right after the previous menu closed can be lost.
+        time.sleep(0.3)
+        desktop.click_icon(3)
+        try:
+            menu = wait_for(lambda: set(desktop.visible_app_windows()) - before, timeout=4,
+                            what="the menu")
+            break
+        except AssertionError:
+            continue
+    if not menu:
+        raise AssertionError("the menu did not open")
     desktop.x("xdotool", "key", *(["Down"] * position))
     time.sleep(0.2)
     if screenshot:

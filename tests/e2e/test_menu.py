@@ -81,15 +81,10 @@ class MenuTest(unittest.TestCase):
 
 
 def harness_read(desktop, path):
-    import re
     import subprocess
     data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
                           check=True).stdout
-    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-    width, height = int(header.group(1)), int(header.group(2))
-    pixels = data[header.end():]
-    return [[tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
-            for y in range(height)]
+    return harness.parse_ppm(data)
 
 
 if __name__ == "__main__":

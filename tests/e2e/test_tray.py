@@ -24,7 +24,8 @@ class TrayTest(unittest.TestCase):
 
     def test_icon_embeds_showing_the_gauge_and_settles_on_the_empty_image(self):
         self.start_and_wait_for_icon()
-        level = wait_for(lambda: self.desktop.icon_level() == 0, timeout=20,
+        # Polls are spaced so that the test's own work has left the falling peak.
+        level = wait_for(lambda: self.desktop.icon_level() == 0, timeout=30, interval=1.5,
                          what="the empty gauge on an idle machine")
         self.assertTrue(level)
 
@@ -37,7 +38,8 @@ class TrayTest(unittest.TestCase):
         finally:
             child.kill()
             child.wait()
-        wait_for(lambda: self.desktop.icon_level() == 0, timeout=20, what="the empty gauge")
+        wait_for(lambda: self.desktop.icon_level() == 0, timeout=30, interval=1.5,
+                 what="the empty gauge")
 
     def test_second_copy_says_so_then_exits_and_first_keeps_running(self):
         first = self.start_and_wait_for_icon()
