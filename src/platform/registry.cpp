@@ -49,7 +49,8 @@ bool TRegistry::ReadBool(const std::string& name) {
     throw ERegistryException(Quoted("Invalid data type for '%s'", name));
   if (value->Data.size() > 4) throw ERegistryException(Quoted("Failed to get data for '%s'", name));
   uint32_t number = 0;
-  std::memcpy(&number, value->Data.data(), value->Data.size());
+  // Shorter data reads as if zero-filled.
+  if (!value->Data.empty()) std::memcpy(&number, value->Data.data(), value->Data.size());
   return number != 0;
 }
 
