@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> arguments;
   const QStringList qtArguments = QApplication::arguments();
-  for (int i = 1; i < qtArguments.size(); ++i) arguments.push_back(qtArguments[i].toLocal8Bit().toStdString());
+  for (int i = 1; i < qtArguments.size(); ++i)
+    arguments.push_back(qtArguments[i].toLocal8Bit().toStdString());
 
   auto registry = CreateUserRegistry(ConfigHome());
   auto autostart = CreateAutostart(ConfigHome());

@@ -16,13 +16,17 @@ constexpr unsigned ToneFrequency = 2300;
 constexpr unsigned ToneDuration = 250;
 constexpr unsigned TonePause = 50;
 
-std::string Product() { return DecodeText(ProductName); }
+std::string Product() {
+  return DecodeText(ProductName);
+}
 
 }  // namespace
 
 TMainForm::TMainForm(TMainFormServices services) : S(std::move(services)) {}
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm() {
+  FormDestroy();
+}
 
 void TMainForm::FormCreate() {
   S.Host->SetHintSettings(HintColor, HintHidePause, HintPause);
@@ -99,7 +103,9 @@ void TMainForm::Dispatch(unsigned message) {
     WMBusyBeep();
 }
 
-void TMainForm::WMCloseRequest() { Close(); }
+void TMainForm::WMCloseRequest() {
+  Close();
+}
 
 void TMainForm::WMBusyBeep() {
   S.Tone->Beep(ToneFrequency, ToneDuration);
@@ -145,8 +151,8 @@ void TMainForm::WriteLog(const std::string& eventText) {
 }
 
 std::array<TMenuItem*, 7> TMainForm::PopupMenu() {
-  return {&PausemonitoringBt, &BusysoundalertBt, &SavelogfileBt, &LaunchWinBt,
-          &N1,                &ExitBt,           &AboutBt};
+  return {
+      &PausemonitoringBt, &BusysoundalertBt, &SavelogfileBt, &LaunchWinBt, &N1, &ExitBt, &AboutBt};
 }
 
 void TMainForm::MenuItemClick(TMenuItem& item) {
@@ -201,7 +207,9 @@ void TMainForm::ExitBtClick() {
   S.Host->PostMessage(WM_CLOSEREQUEST);
 }
 
-void TMainForm::AboutBtClick() { S.Host->ShowAbout(); }
+void TMainForm::AboutBtClick() {
+  S.Host->ShowAbout();
+}
 
 void TMainForm::TrayIconClick() {
   if (S.CpuTimer->Enabled()) return;

@@ -295,9 +295,13 @@ QIcon MenuImage(int index) {
   InitMenuResources();
   QSvgRenderer renderer(QString::fromLatin1(MenuImageFiles[static_cast<size_t>(index)]));
   if (!renderer.isValid()) return QIcon();
+  return TwoDensityIcon(RenderSvg(renderer, 16), RenderSvg(renderer, 32));
+}
+
+QIcon TwoDensityIcon(const QImage& normal, const QImage& doubled) {
   QIcon icon;
-  icon.addPixmap(QPixmap::fromImage(RenderSvg(renderer, 16)));
-  QPixmap dense = QPixmap::fromImage(RenderSvg(renderer, 32));
+  icon.addPixmap(QPixmap::fromImage(normal));
+  QPixmap dense = QPixmap::fromImage(doubled);
   dense.setDevicePixelRatio(2.0);
   icon.addPixmap(dense);
   return icon;

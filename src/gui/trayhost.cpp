@@ -24,7 +24,9 @@ namespace {
 constexpr int TimerInterval = 100;
 constexpr int MaxHintLength = 127;
 
-QString FromText(const std::string& text) { return QString::fromLocal8Bit(text); }
+QString FromText(const std::string& text) {
+  return QString::fromLocal8Bit(text);
+}
 
 QImage ImageOf(const TTrayImage& image, int scale) {
   QImage result(16 * scale, 16 * scale, QImage::Format_RGBA8888);
@@ -41,17 +43,10 @@ QImage ImageOf(const TTrayImage& image, int scale) {
   return result;
 }
 
-// Tray images: the 16 x 16 picture itself at normal density. A larger
-// picture of another logical size would make Qt scale it down into the
-// tray's window, so high-density screens get the same logical size at a
-// device pixel ratio of 2, each pixel a 2 x 2 block.
+// Tray images are shown unscaled at 16 x 16; high-density screens get each
+// pixel as a 2 x 2 block.
 QIcon IconOf(const TTrayImage& image) {
-  QIcon icon;
-  icon.addPixmap(QPixmap::fromImage(ImageOf(image, 1)));
-  QPixmap doubled = QPixmap::fromImage(ImageOf(image, 2));
-  doubled.setDevicePixelRatio(2);
-  icon.addPixmap(doubled);
-  return icon;
+  return TwoDensityIcon(ImageOf(image, 1), ImageOf(image, 2));
 }
 
 // Hint pause: how long the pointer rests before a hint shows.
@@ -78,7 +73,8 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
   for (const TTrayImage& image : TrayImages()) Icons.push_back(IconOf(image));
 
   CpuTimer.setInterval(TimerInterval);
-  connect(&CpuTimer, &QTimer::timeout, this, [this] { Guard([this] { MainForm->CpuTimerTimer(); }); });
+  connect(&CpuTimer, &QTimer::timeout, this,
+          [this] { Guard([this] { MainForm->CpuTimerTimer(); }); });
 
   TMainFormServices form;
   form.Host = this;
@@ -102,11 +98,12 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
   Tray->setContextMenu(PopupMenu.get());
   // A double click also reports its first press as a trigger, so reacting to
   // the trigger alone gives one click for a double click.
-  connect(Tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason != QSystemTrayIcon::Trigger) return;
-    Guard([this] { MainForm->TrayIconClick(); });
-    SyncMenu();
-  });
+  connect(Tray.get(), &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason != QSystemTrayIcon::Trigger) return;
+            Guard([this] { MainForm->TrayIconClick(); });
+            SyncMenu();
+          });
 }
 
 TTrayHost::~TTrayHost() {
@@ -123,7 +120,9 @@ void TTrayHost::Start() {
   SyncMenu();
 }
 
-void TTrayHost::CloseFromOutside() { Guard([this] { MainForm->Close(); }); }
+void TTrayHost::CloseFromOutside() {
+  Guard([this] { MainForm->Close(); });
+}
 
 void TTrayHost::Guard(const std::function<void()>& handler) {
   try {
@@ -141,8 +140,8 @@ void TTrayHost::ShowError(const QString& message) {
   // A failure on every tick must not pile up windows: one box per message.
   if (OpenErrors.contains(text)) return;
   OpenErrors.insert(text);
-  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Vantorel"), text,
-                              QMessageBox::Ok);
+  auto* box =
+      new QMessageBox(QMessageBox::Critical, QStringLiteral("Vantorel"), text, QMessageBox::Ok);
   box->setAttribute(Qt::WA_DeleteOnClose);
   connect(box, &QObject::destroyed, this, [this, text] { OpenErrors.remove(text); });
   box->show();
@@ -150,7 +149,11 @@ void TTrayHost::ShowError(const QString& message) {
 
 void TTrayHost::PostMessage(unsigned message) {
   QMetaObject::invokeMethod(
-      this, [this, message] { Guard([this, message] { MainForm->Dispatch(message); }); SyncMenu(); },
+      this,
+      [this, message] {
+        Guard([this, message] { MainForm->Dispatch(message); });
+        SyncMenu();
+      },
       Qt::QueuedConnection);
 }
 

@@ -35,10 +35,7 @@ struct TTrayHostServices {
   std::vector<std::string> Arguments;
 };
 
-class TTrayHost : public QObject,
-                  public IMainWindowHost,
-                  public ITrayIcon,
-                  public ITimer {
+class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, public ITimer {
   Q_OBJECT
  public:
   explicit TTrayHost(TTrayHostServices services);

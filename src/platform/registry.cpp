@@ -33,9 +33,13 @@ bool TRegistry::OpenKeyReadOnly(const std::string& path) {
   return Key != nullptr;
 }
 
-bool TRegistry::KeyExists(const std::string& path) { return Registry.KeyExists(Root, path); }
+bool TRegistry::KeyExists(const std::string& path) {
+  return Registry.KeyExists(Root, path);
+}
 
-void TRegistry::CloseKey() { Key.reset(); }
+void TRegistry::CloseKey() {
+  Key.reset();
+}
 
 bool TRegistry::ValueExists(const std::string& name) {
   return Key && Key->QueryValue(name).has_value();
@@ -75,6 +79,8 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
     throw ERegistryException(Quoted("Failed to set data for '%s'", name));
 }
 
-bool TRegistry::DeleteValue(const std::string& name) { return Key && Key->DeleteValue(name); }
+bool TRegistry::DeleteValue(const std::string& name) {
+  return Key && Key->DeleteValue(name);
+}
 
 }  // namespace vantorel

@@ -56,8 +56,8 @@ class IRegistry {
   // Paths use backslashes as delimiters; a leading backslash is ignored.
   virtual bool KeyExists(TRootKey root, const std::string& path) = 0;
   // nullptr when the key cannot be opened (or, with create, created).
-  virtual std::unique_ptr<IRegistryKey> OpenKey(TRootKey root, const std::string& path,
-                                                bool create, bool readOnly) = 0;
+  virtual std::unique_ptr<IRegistryKey> OpenKey(TRootKey root, const std::string& path, bool create,
+                                                bool readOnly) = 0;
 };
 
 // The short-lived wrapper that every registry access creates for itself and

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     std::fputs(vantorel::DecodeText(stored).c_str(), stdout);
     return 0;
   }
-  std::fprintf(stderr, "usage: e2e_tool decode TEXT | fixed NAME | stored-product-name | close-window ID\n");
+  std::fprintf(
+      stderr, "usage: e2e_tool decode TEXT | fixed NAME | stored-product-name | close-window ID\n");
   return 2;
 }

@@ -115,7 +115,9 @@ class TFakeTone : public ITone {
   void Beep(unsigned frequency, unsigned durationMs) override {
     Calls.push_back("beep " + std::to_string(frequency) + " " + std::to_string(durationMs));
   }
-  void Sleep(unsigned durationMs) override { Calls.push_back("sleep " + std::to_string(durationMs)); }
+  void Sleep(unsigned durationMs) override {
+    Calls.push_back("sleep " + std::to_string(durationMs));
+  }
   std::vector<std::string> Calls;
 };
 

@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SettingsKey() { return DecodeText(SettingsKeyBase) + DecodeText(SettingsKeyName); }
+std::string SettingsKey() {
+  return DecodeText(SettingsKeyBase) + DecodeText(SettingsKeyName);
+}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,7 +65,8 @@ class MainFormTest : public ::testing::Test {
     services.Tone = &Tone;
     services.Registry = &Registry;
     services.Autostart = &Autostart;
-    services.CreateInstanceGuard = [this](const std::string& name) -> std::unique_ptr<IInstanceGuard> {
+    services.CreateInstanceGuard =
+        [this](const std::string& name) -> std::unique_ptr<IInstanceGuard> {
       Journal.push_back("guard " + name);
       if (GuardFails) return nullptr;
       return std::make_unique<TFakeGuard>(GuardExists, &GuardReleased);
@@ -247,12 +250,13 @@ TEST_P(OpeningLineTest, FirstArgumentSelectsTheOpeningLine) {
   EXPECT_EQ(LogEvents(LogPath()), std::vector<std::string>{GetParam().Expected});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, OpeningLineTest,
-    ::testing::Values(TOpenCase{{"/autorun"}, "Open"}, TOpenCase{{"/AutoRun"}, "Open"},
-                      TOpenCase{{"/AUTORUN", "x"}, "Open"}, TOpenCase{{}, "Open by user"},
-                      TOpenCase{{"x", "/autorun"}, "Open by user"},
-                      TOpenCase{{"/autorunx"}, "Open by user"}));
+INSTANTIATE_TEST_SUITE_P(Arguments, OpeningLineTest,
+                         ::testing::Values(TOpenCase{{"/autorun"}, "Open"},
+                                           TOpenCase{{"/AutoRun"}, "Open"},
+                                           TOpenCase{{"/AUTORUN", "x"}, "Open"},
+                                           TOpenCase{{}, "Open by user"},
+                                           TOpenCase{{"x", "/autorun"}, "Open by user"},
+                                           TOpenCase{{"/autorunx"}, "Open by user"}));
 
 TEST_F(MainFormTest, ExitLogsClosedByUserOnce) {
   StoreSettings(false, true);
@@ -557,9 +561,9 @@ TEST_F(MainFormTest, MenuHasSevenItemsInOrder) {
     captions.push_back(item->Caption);
     images.push_back(item->ImageIndex);
   }
-  EXPECT_EQ(captions, (std::vector<std::string>{"Pause monitoring", "Busy sound alert",
-                                                "Save log file", "Start at login", "-", "Exit",
-                                                "About..."}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Pause monitoring", "Busy sound alert", "Save log file",
+                                      "Start at login", "-", "Exit", "About..."}));
   EXPECT_EQ(images, (std::vector<int>{0, 2, 3, 4, -1, 5, 6}));
   EXPECT_FALSE(form.PausemonitoringBt.AutoCheck);
   EXPECT_TRUE(form.BusysoundalertBt.AutoCheck && form.SavelogfileBt.AutoCheck &&
