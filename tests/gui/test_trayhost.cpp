@@ -1,0 +1,167 @@
+// The Qt side of the main window, on the offscreen platform: the key filter,
+// the error box, the tray images and the menu it renders from the window logic.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "../unit/mainform_fakes.h"
+#include "app/trayimages.h"
+#include "gui/trayhost.h"
+
+namespace vantorel::testing {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "gui_test_trayhost";
+    static char* argv[] = {name, nullptr};
+    App = new QApplication(argc, argv);
+  }
+  void TearDown() override { delete App; }
+
+ private:
+  QApplication* App = nullptr;
+};
+const auto* const Environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class TKeyRecorder : public QWidget {
+ public:
+  int Presses = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    ++Presses;
+    event->accept();
+  }
+};
+
+int OpenMessageBoxes() {
+  int count = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) ++count;
+  return count;
+}
+
+class TrayHostTest : public ::testing::Test {
+ protected:
+  TrayHostTest() {
+    TTrayHostServices services;
+    services.Sampler = &Sampler;
+    services.Tone = &Tone;
+    services.Registry = &Registry;
+    services.Autostart = &Autostart;
+    services.CreateInstanceGuard = [](const std::string&) -> std::unique_ptr<IInstanceGuard> {
+      return std::make_unique<TFakeGuard>(false, nullptr);
+    };
+    services.DefaultLogFile = [] { return std::string(); };
+    services.OpenInBrowser = [](const std::string&) { return false; };
+    services.ExecutablePath = "/usr/bin/vantorel";
+    Host = std::make_unique<TTrayHost>(std::move(services));
+  }
+  ~TrayHostTest() override {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox*>(widget)) delete widget;
+  }
+
+  bool Deliver(TKeyRecorder& widget, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, modifiers);
+    QApplication::sendEvent(&widget, &press);
+    return press.isAccepted();
+  }
+
+  TJournal Journal;
+  TScriptedSampler Sampler;
+  TFakeTone Tone;
+  TMemoryRegistry Registry{Journal};
+  TFakeAutostart Autostart;
+  std::unique_ptr<TTrayHost> Host;
+};
+
+TEST_F(TrayHostTest, AltF4IsSwallowedOnceTheHookIsInstalled) {
+  TKeyRecorder widget;
+  Deliver(widget, Qt::AltModifier);
+  EXPECT_EQ(widget.Presses, 1);  // no hook yet
+  Host->InstallAppMessageHook();
+  Deliver(widget, Qt::AltModifier);
+  EXPECT_EQ(widget.Presses, 1);
+  Deliver(widget, Qt::NoModifier);  // F4 alone still arrives
+  EXPECT_EQ(widget.Presses, 2);
+}
+
+TEST_F(TrayHostTest, OneErrorBoxPerMessageWithAFullStopAdded) {
+  for (int tick = 0; tick < 5; ++tick)
+    Host->Guard([] { throw std::runtime_error("CPU index out of bounds"); });
+  Host->ShowError(QStringLiteral("Something else."));
+  ASSERT_EQ(OpenMessageBoxes(), 2);
+  QStringList texts;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+      texts << box->text();
+      EXPECT_EQ(box->icon(), QMessageBox::Critical);
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("Vantorel"));
+    }
+  texts.sort();
+  EXPECT_EQ(texts, (QStringList{"CPU index out of bounds.", "Something else."}));
+
+  // Once a box is closed, the same failure may show again.
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->text().startsWith("CPU"))
+      delete box;
+  Host->Guard([] { throw std::runtime_error("CPU index out of bounds"); });
+  EXPECT_EQ(OpenMessageBoxes(), 2);
+}
+
+TEST_F(TrayHostTest, TrayImagesAreTheGaugePicturesAtBothDensities) {
+  ASSERT_EQ(Host->TrayIcons().size(), static_cast<size_t>(TrayImageCount));
+  for (int index : {0, 8, 16, 17}) {
+    SCOPED_TRACE(index);
+    const QIcon& icon = Host->TrayIcons()[static_cast<size_t>(index)];
+    const QImage normal =
+        icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_RGBA8888);
+    const QImage dense =
+        icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(normal.size(), QSize(16, 16));
+    ASSERT_EQ(dense.size(), QSize(32, 32));
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const TPixel& want =
+            TrayImages()[static_cast<size_t>(index)][static_cast<size_t>(y * 16 + x)];
+        const QColor got = normal.pixelColor(x, y);
+        ASSERT_EQ(got.alpha(), want.A) << x << "," << y;
+        if (want.A) {
+          ASSERT_EQ(got, QColor(want.R, want.G, want.B)) << x << "," << y;
+        }
+        ASSERT_EQ(dense.pixelColor(2 * x + 1, 2 * y + 1), got);  // each pixel a 2 x 2 block
+      }
+  }
+}
+
+TEST_F(TrayHostTest, MenuShowsTheWindowLogicsItems) {
+  Host->Start();
+  QStringList captions;
+  for (QAction* action : Host->Menu()->actions())
+    captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  EXPECT_EQ(captions, (QStringList{"Pause monitoring", "Busy sound alert", "Save log file",
+                                   "Start at login", "-", "Exit", "About..."}));
+  EXPECT_TRUE(Host->Menu()->actions()[1]->isChecked());  // the first start's default
+  EXPECT_EQ(Host->Menu()->defaultAction(), nullptr);
+
+  Host->Menu()->actions()[0]->trigger();  // Pause
+  QAction* first = Host->Menu()->actions()[0];
+  EXPECT_EQ(first->text(), QStringLiteral("Continue monitoring"));
+  EXPECT_EQ(Host->Menu()->defaultAction(), first);
+  EXPECT_TRUE(first->font().bold());
+  EXPECT_EQ(Host->ImageIndex(), 17);
+  EXPECT_FALSE(Host->Enabled());
+}
+
+}  // namespace
+}  // namespace vantorel::testing
