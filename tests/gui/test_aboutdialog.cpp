@@ -21,23 +21,6 @@
 namespace vantorel {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "gui_test_aboutdialog";
-    static char* argv[] = {name, nullptr};
-    App = new QApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete App;
-    App = nullptr;
-  }
-  QApplication* App = nullptr;
-};
-const auto* const Registered = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 // Shows the window and lets the event loop run until it is on screen.
 bool ShowAndWait(QWidget& window) {
   window.show();

@@ -25,22 +25,6 @@
 namespace vantorel {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "gui_test_menuskin";
-    static char* argv[] = {name, nullptr};
-    App = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete App; }
-
- private:
-  QApplication* App = nullptr;
-};
-const auto* const Environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 // Colour numbers hold red in the low byte, then green, then blue.
 QRgb FromColourNumber(unsigned number) {
   return qRgb(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);

@@ -16,22 +16,6 @@
 namespace vantorel::testing {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "gui_test_trayhost";
-    static char* argv[] = {name, nullptr};
-    App = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete App; }
-
- private:
-  QApplication* App = nullptr;
-};
-const auto* const Environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 class TKeyRecorder : public QWidget {
  public:
   int Presses = 0;
