@@ -1,6 +1,7 @@
 #include "gui/aboutdialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -296,6 +297,17 @@ void TAboutDialog::ApplyLook() {
     }
   }
   update();
+}
+
+void TAboutDialog::closeEvent(QCloseEvent* event) {
+  // A window manager that grabs Alt+F4 turns it into the same close request
+  // as the close box, so the key can only be told apart by Alt being held
+  // when the request arrives. The program's own closes always go through.
+  if (event->spontaneous() && (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 void TAboutDialog::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
@@ -17,6 +18,12 @@
 #include "gui/aboutdialog.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+
+// QtGui's entry for key input as the window system delivers it (QtTest uses
+// the same); it also sets the modifier state that the application reports.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false,
+                                    ushort count = 1);
 
 namespace vantorel {
 namespace {
@@ -342,6 +349,59 @@ TEST_F(AboutDialogTest, LauncherErrorGoesToTheGuard) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Invalid data type");
   EXPECT_TRUE(dialog.isVisible());
+}
+
+// How the close request reaches the window.
+enum class TCloseFrom {
+  WindowSystem,  // the close box, or a window manager's Alt+F4 binding
+  Program,       // the program closing its windows, as at exit
+};
+
+struct TCloseCase {
+  const char* Name;
+  int HeldKey;  // 0: no key held
+  Qt::KeyboardModifiers HeldModifiers;
+  TCloseFrom From;
+  bool StaysOpen;
+};
+
+TEST_F(AboutDialogTest, CloseRequestWhileAltIsHeldIsIgnored) {
+  const TCloseCase cases[] = {
+      {"close box", 0, Qt::NoModifier, TCloseFrom::WindowSystem, false},
+      {"Alt+F4 via the window manager", Qt::Key_Alt, Qt::AltModifier, TCloseFrom::WindowSystem,
+       true},
+      {"Ctrl held over the close box", Qt::Key_Control, Qt::ControlModifier,
+       TCloseFrom::WindowSystem, false},
+      {"program closes it while Alt is held", Qt::Key_Alt, Qt::AltModifier, TCloseFrom::Program,
+       false},
+  };
+  for (const TCloseCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAboutDialog dialog(nullptr, Recorder());
+    ASSERT_TRUE(ShowAndWait(dialog));
+    QWindow* window = dialog.windowHandle();
+    if (c.HeldKey != 0) qt_handleKeyEvent(window, QEvent::KeyPress, c.HeldKey, c.HeldModifiers);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), c.HeldModifiers);
+    if (c.From == TCloseFrom::WindowSystem) {
+      // The platform hands a window manager's WM_DELETE_WINDOW to the
+      // window as a close event, whatever asked for it.
+      QCloseEvent request;
+      QApplication::sendEvent(window, &request);
+    } else {
+      dialog.close();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.isVisible(), c.StaysOpen);
+    if (c.HeldKey != 0) qt_handleKeyEvent(window, QEvent::KeyRelease, c.HeldKey, Qt::NoModifier);
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+    if (c.StaysOpen) {
+      // Once Alt is let go the same request closes it.
+      QCloseEvent request;
+      QApplication::sendEvent(window, &request);
+      QApplication::processEvents();
+      EXPECT_FALSE(dialog.isVisible());
+    }
+  }
 }
 
 }  // namespace
