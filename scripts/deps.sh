@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libasound2-dev libx11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3 xvfb trayer xdotool x11-utils imagemagick desktop-file-utils fonts-dejavu-core
+  python3 xvfb openbox trayer xdotool x11-utils imagemagick desktop-file-utils fonts-dejavu-core
   locales
 )
 

@@ -1,6 +1,6 @@
-"""Runs the real program under Xvfb with the trayer tray host, in an isolated
-home, and reads back what a user would see: the icon's pixels, windows,
-files and exit codes."""
+"""Runs the real program under Xvfb with the openbox window manager and the
+trayer tray host, in an isolated home, and reads back what a user would see:
+the icon's pixels, windows, files and exit codes."""
 
 import argparse
 import os
@@ -74,9 +74,10 @@ def expected_image(level):
 
 
 class Desktop:
-    """An X server, a tray host and an isolated home for one test."""
+    """An X server, a window manager, a tray host and an isolated home for one
+    test."""
 
-    def __init__(self, with_tray=True):
+    def __init__(self, with_tray=True, with_wm=True):
         self.root = tempfile.mkdtemp(prefix="vantorel-e2e-")
         self.home = os.path.join(self.root, "home")
         self.config = os.path.join(self.home, ".config")
@@ -102,8 +103,11 @@ class Desktop:
         self.recorder.start()
         self.processes = []
         self.xvfb = None
+        self.wm = None
         self.tray = None
         self.display = self.start_xvfb()
+        if with_wm:
+            self.start_wm()
         if with_tray:
             self.start_tray()
 
@@ -149,8 +153,12 @@ class Desktop:
 
     def start_xvfb(self):
         read_end, write_end = os.pipe()
+        # -noreset: when the last client leaves, a resetting server refuses
+        # connections for a moment; a one-shot query polling for the window
+        # manager would then make openbox's own connection fail.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
@@ -164,6 +172,29 @@ class Desktop:
             number += chunk
         os.close(read_end)
         return ":" + number.decode().strip()
+
+    def start_wm(self):
+        """openbox with its packaged defaults (Alt+F4 closes a window): the
+        isolated home has no openbox folder, so only the system-wide rc.xml
+        and themes are found."""
+        log = os.path.join(self.root, "openbox.txt")
+        with open(log, "wb") as output:
+            self.wm = subprocess.Popen(
+                ["openbox", "--sm-disable"],
+                env=self.env(XDG_CONFIG_DIRS="/etc/xdg",
+                             XDG_DATA_DIRS="/usr/local/share:/usr/share"),
+                stdout=output,
+                stderr=subprocess.STDOUT,
+            )
+
+        def managing():
+            if self.wm.poll() is not None:
+                with open(log, errors="replace") as output:
+                    raise AssertionError("openbox exited with %d: %s"
+                                         % (self.wm.returncode, output.read()))
+            return "window id #" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+
+        wait_for(managing, timeout=30, what="openbox to manage the screen")
 
     def start_tray(self):
         self.tray = subprocess.Popen(
@@ -197,7 +228,7 @@ class Desktop:
             os.close(fd)
         except OSError:
             pass
-        for process in self.processes + [self.tray, self.xvfb]:
+        for process in self.processes + [self.tray, self.wm, self.xvfb]:
             if process and process.poll() is None:
                 process.kill()
                 process.wait()

@@ -2,6 +2,7 @@
 
 import json
 import os
+import re
 import socket
 import subprocess
 import time
@@ -63,6 +64,38 @@ class AboutTest(unittest.TestCase):
         y = int(info.split("Absolute upper-left Y:")[1].split()[0])
         return x, y
 
+    def close_box(self, window):
+        """Screen centre of the close button that the window manager draws in
+        the window's title bar: the rightmost square button above the client
+        area in the frame around it."""
+        info = self.desktop.x("xwininfo", "-children", "-id", window)
+        frame = info.split("Parent window id:")[1].split()[0]
+        _, top = self.origin(window)
+        buttons = []
+        for line in self.desktop.x("xwininfo", "-tree", "-id", frame).splitlines():
+            match = re.match(r"\s+0x[0-9a-f]+ .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)$",
+                             line)
+            if not match:
+                continue
+            w, h, x, y = (int(group) for group in match.groups())
+            if w == h >= 8 and y + h <= top:
+                buttons.append((x, y, w))
+        self.assertTrue(buttons, "the window manager drew no title bar buttons")
+        x, y, w = max(buttons)
+        return x + w // 2, y + w // 2
+
+    def click_close_box(self, window):
+        x, y = self.close_box(window)
+        self.desktop.x("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+    def window_manager_round_trip(self):
+        """Returns once the window manager has handled every input event sent
+        before: it answers a request for one more desktop only after them."""
+        count = int(self.desktop.x("xdotool", "get_num_desktops"))
+        self.desktop.x("xdotool", "set_num_desktops", str(count + 1))
+        wait_for(lambda: int(self.desktop.x("xdotool", "get_num_desktops")) == count + 1,
+                 timeout=10, what="the window manager")
+
     def click(self, window, cx, cy):
         x, y = self.origin(window)
         self.desktop.x("xdotool", "mousemove", str(x + cx), str(y + cy), "click", "1")
@@ -115,9 +148,33 @@ class AboutTest(unittest.TestCase):
 
     def test_close_box_closes_it_and_the_program_goes_on(self):
         window = self.open_about()
-        tool("close-window", window, env=self.desktop.env())
+        self.click_close_box(window)
         wait_for(lambda: window not in self.desktop.windows_named("^About"), timeout=5,
                  what="the About window to close")
+        self.assertIsNone(self.process.poll())
+
+    def test_alt_f4_leaves_it_open(self):
+        window = self.open_about()
+        # The window manager closes the focused window on Alt+F4.
+        wait_for(lambda: self.desktop.x("xdotool", "getactivewindow").strip() == window,
+                 what="the About window to have the focus")
+        before = set(self.desktop.visible_app_windows())
+        x, y = self.origin(window)
+        self.desktop.x("xdotool", "keydown", "alt", "key", "F4")
+        try:
+            # Alt stays down until the program has seen the close request:
+            # the window manager has sent it once it has handled the keys,
+            # and the program handles its events in order, so a tooltip for
+            # a later pointer move shows that the request was dealt with.
+            self.window_manager_round_trip()
+            # Only moved over HomeBt: with Alt down a click would drag the window.
+            self.desktop.x("xdotool", "mousemove", str(x + 204), str(y + 151))
+            wait_for(lambda: set(self.desktop.visible_app_windows()) - before
+                     or window not in self.desktop.windows_named("^About"),
+                     timeout=10, what="the tooltip or the window to close")
+        finally:
+            self.desktop.x("xdotool", "keyup", "alt")
+        self.assertIn(window, self.desktop.windows_named("^About"))
         self.assertIsNone(self.process.poll())
 
     def test_second_about_stacks_and_exit_ends_the_program(self):
