@@ -1,26 +1,33 @@
 #pragma once
-// Word splitting and quoting of Desktop Entry "Exec" command lines: words are
-// separated by blanks; a double-quoted span keeps blanks, and inside it a
-// backslash escapes '"', '`', '$' and '\'. No shell is involved anywhere.
-#include <cstddef>
+// Desktop Entry "Exec" lines: words are separated by blanks; a double-quoted
+// span keeps blanks, and inside it a backslash escapes '"', '`', '$' and '\'.
+// Field codes ("%u", "%f"...) stand for the address. The words become the
+// program's argument vector as they are: no shell, no second splitting.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "about/environment.h"
+
 namespace vantorel {
 
-// Reads the word that starts at or after pos (leading blanks skipped) and
-// leaves pos just after it. nullopt when only blanks remain or a quote is left
-// open (then malformed is set).
-std::optional<std::string> ReadExecWord(const std::string& text, std::size_t& pos, bool& malformed);
+struct TExecCommand {
+  std::string Executable;
+  std::vector<std::string> Arguments;  // not counting the program name
+};
 
-// All words of text; nullopt when a quote is left open.
+// The program of an Exec line and its arguments with the address put in.
+// The first %u, %U, %f or %F takes the address, as a whole argument or as
+// part of its word; other field codes are dropped, "%%" is a percent sign;
+// with no such code the address is the last argument. The program is a full
+// path or a bare name looked up in PATH. nullopt when a quote is left open,
+// there is no program, or it is found nowhere.
+std::optional<TExecCommand> BuildExecCommand(const std::string& execLine,
+                                             const std::string& address,
+                                             const TEnvLookup& env = ProcessEnvironment);
+
+// All words of text with their quoting removed, percent signs as written;
+// nullopt when a quote is left open.
 std::optional<std::vector<std::string>> SplitExecArguments(const std::string& text);
-
-// The text with '"', '`', '$' and '\' escaped for use inside double quotes.
-std::string EscapeExecQuoted(const std::string& text);
-
-// The text as one quoted word: SplitExecArguments gives it back unchanged.
-std::string QuoteExecArgument(const std::string& text);
 
 }  // namespace vantorel

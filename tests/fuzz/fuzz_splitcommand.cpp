@@ -1,23 +1,13 @@
-// Registered command lines and addresses are outside input: splitting them
-// must never fail badly, and an Exec line must keep the address whole in one
-// argument whatever either text holds.
+// Registered command lines and addresses are outside input: splitting them by
+// either rule set must never fail badly, and an Exec line must keep the
+// address whole whatever either text holds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "about/desktopexec.h"
-#include "about/extensioninfo.h"
-
-namespace {
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-}  // namespace
+#include "about/wincommandline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantorel;
@@ -36,29 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string executable, parameters;
   SplitCommandLine(command, address, executable, parameters, env);
 
-  // Quoting round-trips for any text.
-  auto words = SplitExecArguments(QuoteExecArgument(address));
-  if (!words || words->size() != 1 || (*words)[0] != address) std::abort();
-
-  const std::string line = ExpandEnvVars(command, env);
-  if (LowerAscii(line).find(".exe") != std::string::npos) return 0;
-  if (!SplitExecArguments(line)) return 0;  // malformed Exec line
-  std::size_t pos = 0;
-  bool malformed = false;
-  if (!ReadExecWord(line, pos, malformed)) return 0;
-  // No parameters only when the program was found nowhere and had nothing
-  // after it; then only an address naming a program is taken as one.
-  if (parameters.empty()) {
-    if (!executable.empty() && executable != address) std::abort();
-    return 0;
-  }
-  // A well-formed Exec line gives parameters that split, and one argument
-  // holds the address whole.
-  auto arguments = SplitExecArguments(parameters);
-  if (!arguments) std::abort();
+  // Exec lines: whenever a program comes out, exactly one argument holds the
+  // address, and the whole of it.
+  auto exec = BuildExecCommand(command, address, env);
+  if (!exec) return 0;
+  if (exec->Executable.empty() || exec->Executable[0] != '/') std::abort();
   bool found = false;
-  for (const auto& argument : *arguments)
+  for (const auto& argument : exec->Arguments)
     found = found || argument.find(address) != std::string::npos;
   if (!found) std::abort();
+  // Without field codes the words are the line's own words plus the address.
+  if (command.find('%') == std::string::npos) {
+    auto words = SplitExecArguments(command);
+    if (!words || words->empty()) std::abort();
+    words->erase(words->begin());
+    words->push_back(address);
+    if (*words != exec->Arguments) std::abort();
+  }
   return 0;
 }

@@ -94,9 +94,9 @@ bool NoChildLeft() {
 
 class TCountingLauncher final : public ILauncher {
  public:
-  bool Launch(const std::string& executable, const std::vector<std::string>& arguments) override {
+  bool Launch(const std::string& executable, const TLaunchParameters& parameters) override {
     ++Calls;
-    return Real->Launch(executable, arguments);
+    return Real->Launch(executable, parameters);
   }
   std::unique_ptr<ILauncher> Real = CreateLauncher();
   int Calls = 0;
@@ -148,6 +148,57 @@ TEST(LauncherTest, AddressReachesTheBrowserAsOneArgument) {
     EXPECT_EQ(NulSeparated(*recorded), (std::vector<std::string>{"--new-window", c.Address}));
     for (const char* owned : {"OWNED1", "OWNED2", "OWNED3", "OWNED4"})
       EXPECT_FALSE(fs::exists(folder.Root / owned)) << owned;
+    EXPECT_TRUE(NoChildLeft());
+  }
+}
+
+// Exec lines are read by the Desktop Entry rules whatever their words hold:
+// a ".exe" in a folder or program name changes nothing, and the address
+// reaches the program whole, its quotes and backslashes included.
+TEST(LauncherTest, ExecLineNamingExeKeepsTheExecRules) {
+  struct TCase {
+    const char* Name;
+    std::string Program;  // below the temp folder
+    std::string Tail;     // the Exec line after the program
+    std::string Address;
+    std::vector<std::string> Arguments;
+  };
+  const std::string quoted = "http://x.test/?q=\"\"&p=a\\b\\\\c \"d\"";
+  const std::vector<TCase> cases = {
+      {"folder name holding .exe",
+       "opt/web.executor/bin/browser",
+       " %u",
+       "http://x.test/a",
+       {"http://x.test/a"}},
+      {"program named .exe", "x/rec.exe", " %u", "http://x.test/a b c", {"http://x.test/a b c"}},
+      {"program named .exe, switches around",
+       "x/rec.exe",
+       " --new %U --last",
+       quoted,
+       {"--new", quoted, "--last"}},
+      {"folder name holding .exe, quotes and backslashes",
+       "opt/web.executor/bin/browser",
+       " --x %u",
+       quoted,
+       {"--x", quoted}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const fs::path record = folder.Root / "record";
+    folder.Write(c.Program, FakeBrowser(record), true);
+    folder.Write("share/applications/fake.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Fake\nExec=" +
+                     (folder.Root / c.Program).string() + c.Tail + "\n");
+    folder.Write("config/mimeapps.list", "[Default Applications]\ntext/html=fake.desktop\n");
+    TXdgAssociations view(PathsOf(folder.Root));
+    auto launcher = CreateLauncher();
+    const bool opened = OpenInBrowser(c.Address, view, *launcher);
+    EXPECT_TRUE(opened);
+    if (!opened) continue;
+    auto recorded = WaitForFile(record);
+    ASSERT_TRUE(recorded.has_value());
+    EXPECT_EQ(NulSeparated(*recorded), c.Arguments);
     EXPECT_TRUE(NoChildLeft());
   }
 }
@@ -205,7 +256,8 @@ TEST(LauncherTest, StartedDetachedWithNullInput) {
   const fs::path record = folder.Root / "record";
   folder.Write("fake-browser", FakeBrowser(record), true);
   auto launcher = CreateLauncher();
-  ASSERT_TRUE(launcher->Launch((folder.Root / "fake-browser").string(), {"a", "", "b c"}));
+  ASSERT_TRUE(
+      launcher->Launch((folder.Root / "fake-browser").string(), TArgumentVector{"a", "", "b c"}));
   EXPECT_TRUE(NoChildLeft());
   auto recorded = WaitForFile(record);
   ASSERT_TRUE(recorded.has_value());
@@ -237,10 +289,23 @@ TEST(LauncherTest, FailureWhenNothingCanBeExecuted) {
   auto launcher = CreateLauncher();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_FALSE(launcher->Launch(c.Executable, {"http://x"}));
+    EXPECT_FALSE(launcher->Launch(c.Executable, TArgumentVector{"http://x"}));
     EXPECT_TRUE(NoChildLeft());
   }
   EXPECT_FALSE(fs::exists(folder.Root / "should-not-run"));
+}
+
+// A Windows parameter string is never cut into arguments by some other rule
+// here: the program is not started at all.
+TEST(LauncherTest, WindowsParametersAreNotSplitHere) {
+  TTempFolder folder;
+  const fs::path record = folder.Root / "record";
+  folder.Write("fake-browser", FakeBrowser(record), true);
+  auto launcher = CreateLauncher();
+  EXPECT_FALSE(launcher->Launch((folder.Root / "fake-browser").string(),
+                                TWindowsParameters{"-url \"http://x/a b\""}));
+  EXPECT_TRUE(NoChildLeft());
+  EXPECT_FALSE(fs::exists(record.string() + ".sid"));
 }
 
 }  // namespace

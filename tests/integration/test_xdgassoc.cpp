@@ -11,62 +11,15 @@
 
 #include "about/extensioninfo.h"
 #include "platform/posix/xdgassoc.h"
+#include "xdg_tree.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using testfixture::TXdgTree;
 
 const std::string UserKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
-
-class TXdgTree {
- public:
-  TXdgTree() {
-    std::string pattern = (fs::temp_directory_path() / "vantorel-xdg-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    Root = pattern;
-  }
-  ~TXdgTree() { fs::remove_all(Root); }
-
-  void Write(const std::string& relative, const std::string& text) const {
-    fs::create_directories((Root / relative).parent_path());
-    std::ofstream(Root / relative, std::ios::binary) << text;
-  }
-  TXdgPaths Paths() const {
-    return {(Root / "home/share").string(),
-            {(Root / "sys1").string(), (Root / "sys2").string()},
-            (Root / "home/config").string(),
-            {(Root / "etc").string()},
-            {"kde"}};
-  }
-  // The desktop files and MIME globs every case starts from.
-  void Standard() const {
-    Write("sys2/mime/globs2",
-          "# weight:type:glob\n50:text/html:*.htm\n50:text/html:*.html\n"
-          "60:application/x-vantorel:*.VTX:cs\n40:text/x-weak:*.vtx\n");
-    const auto app = [](const std::string& exec) {
-      return "# a comment\n[Desktop Entry]\nType=Application\nName=B\nName[de]=B\nExec=" + exec +
-             "\n\n[Desktop Action new]\nExec=/other\n";
-    };
-    Write("home/share/applications/userbrowser.desktop", app("/opt/user/browser %u"));
-    Write("sys1/applications/sysbrowser.desktop", app("/opt/sys/browser --new-window %U"));
-    Write("sys1/applications/cachebrowser.desktop", app("cachebrowser %u"));
-    Write("sys1/applications/addedbrowser.desktop", app("/opt/added %u"));
-    Write("sys1/applications/kde4/nested.desktop", app("/opt/nested %u"));
-    Write("sys1/applications/hiddenmask.desktop", app("/opt/masked %u"));
-    Write("home/share/applications/hiddenmask.desktop",
-          "[Desktop Entry]\nType=Application\nHidden=true\nExec=/opt/masked %u\n");
-    Write("sys1/applications/broken.desktop", "[Desktop Entry]\nExec=/opt/broken %u\nnot a key\n");
-    Write("sys1/applications/nogroup.desktop", "Exec=/opt/nogroup %u\n");
-    Write("sys1/applications/link.desktop", "[Desktop Entry]\nType=Link\nURL=http://x\n");
-    Write("sys1/applications/noexec.desktop", "[Desktop Entry]\nType=Application\nName=N\n");
-    Write("sys1/applications/escaped.desktop",
-          "[Desktop Entry]\nExec = \"/opt/esc\\sbrowser\" \"--x=a\\\\\\\\b\" %u\n");
-    Write("sys2/applications/secret.desktop", app("/opt/secret %u"));
-  }
-
-  fs::path Root;
-};
 
 std::string DefaultsList(const std::string& group, const std::string& ids) {
   return "[" + group + "]\ntext/html=" + ids + "\n";
@@ -182,8 +135,8 @@ TEST(XdgAssociationsTest, ChoiceTable) {
     tree.Standard();
     for (const auto& [file, text] : c.Files) tree.Write(file, text);
     TXdgAssociations view(tree.Paths());
-    EXPECT_EQ(view.UserDefault("text/html"), c.User);
-    EXPECT_EQ(view.SystemDefault("text/html"), c.System);
+    EXPECT_EQ(view.Database().UserDefault("text/html"), c.User);
+    EXPECT_EQ(view.Database().SystemDefault("text/html"), c.System);
 
     std::string command = "stale", icon;
     int32_t iconIndex = 0;
@@ -204,26 +157,70 @@ TEST(XdgAssociationsTest, ChoiceTable) {
   }
 }
 
-TEST(XdgAssociationsTest, MimeTypeTable) {
-  TXdgTree tree;
-  tree.Standard();
-  TXdgAssociations view(tree.Paths());
+// The lists rank as the desktop orders them: the user's config folder, then
+// the administrator's, then the older list in the user's data folder, then
+// the distribution's; within a folder the desktop's own list comes first.
+TEST(XdgAssociationsTest, ListFilesRanked) {
   struct TCase {
-    std::string Ext, Type;
+    const char* Name;
+    std::map<std::string, std::string> Files;
+    std::string Command;
+    bool UserRecord;  // the choice shows as the user's own
   };
+  const std::string defaults = "Default Applications";
+  const std::string user = "/opt/user/browser %u", sys = "/opt/sys/browser --new-window %U";
   const std::vector<TCase> cases = {
-      {".htm", "text/html"},
-      {".HTM", "text/html"},
-      {".html", "text/html"},
-      {".vtx", "text/x-weak"},
-      {".VTX", "application/x-vantorel"},  // case-sensitive glob of greater weight
-      {".none", ""},
-      {"htm", ""},
-      {"", ""},
+      {"config home before config dirs",
+       {{"home/config/mimeapps.list", DefaultsList(defaults, "userbrowser.desktop")},
+        {"etc/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")}},
+       user,
+       true},
+      {"config dirs before the data home list",
+       {{"etc/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")},
+        {"home/share/applications/mimeapps.list", DefaultsList(defaults, "userbrowser.desktop")}},
+       sys,
+       false},
+      {"config dirs before the data home desktop list",
+       {{"etc/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")},
+        {"home/share/applications/kde-mimeapps.list",
+         DefaultsList(defaults, "userbrowser.desktop")}},
+       sys,
+       false},
+      {"config dirs desktop list before their generic one",
+       {{"etc/kde-mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")},
+        {"etc/mimeapps.list", DefaultsList(defaults, "userbrowser.desktop")}},
+       sys,
+       false},
+      {"data home list before the data dirs",
+       {{"home/share/applications/mimeapps.list", DefaultsList(defaults, "userbrowser.desktop")},
+        {"sys1/applications/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")}},
+       user,
+       true},
+      {"config dirs default not installed: the data home list next",
+       {{"etc/mimeapps.list", DefaultsList(defaults, "gone.desktop")},
+        {"home/share/applications/mimeapps.list", DefaultsList(defaults, "userbrowser.desktop")},
+        {"sys1/applications/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")}},
+       user,
+       true},
+      {"added associations in the same order",
+       {{"home/share/applications/mimeapps.list",
+         DefaultsList("Added Associations", "cachebrowser.desktop")},
+        {"etc/mimeapps.list", DefaultsList("Added Associations", "addedbrowser.desktop")}},
+       "/opt/added %u",
+       false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Ext);
-    EXPECT_EQ(view.MimeTypeOf(c.Ext), c.Type);
+    SCOPED_TRACE(c.Name);
+    TXdgTree tree;
+    tree.Standard();
+    for (const auto& [file, text] : c.Files) tree.Write(file, text);
+    TXdgAssociations view(tree.Paths());
+    std::string command, icon;
+    int32_t iconIndex = 0;
+    EXPECT_TRUE(GetExtAssociation(view, ".htm", command, icon, iconIndex));
+    EXPECT_EQ(command, c.Command);
+    TRegistry reg(view, TRootKey::CurrentUser);
+    EXPECT_EQ(reg.KeyExists(UserKey + ".htm"), c.UserRecord);
   }
 }
 
@@ -232,20 +229,13 @@ TEST(XdgAssociationsTest, BuiltInWebTypesWithoutMimeDatabase) {
   tree.Write("home/share/applications/b.desktop", "[Desktop Entry]\nExec=/opt/b %u\n");
   tree.Write("home/config/mimeapps.list", DefaultsList("Default Applications", "b.desktop"));
   TXdgAssociations view(tree.Paths());
-  EXPECT_EQ(view.MimeTypeOf(".htm"), "text/html");
-  EXPECT_EQ(view.MimeTypeOf(".html"), "text/html");
-  EXPECT_EQ(view.MimeTypeOf(".txt"), "");
+  EXPECT_EQ(view.Database().MimeTypeOf(".htm"), "text/html");
+  EXPECT_EQ(view.Database().MimeTypeOf(".html"), "text/html");
+  EXPECT_EQ(view.Database().MimeTypeOf(".txt"), "");
   std::string command, icon;
   int32_t iconIndex = 0;
   EXPECT_TRUE(GetExtAssociation(view, ".htm", command, icon, iconIndex));
   EXPECT_EQ(command, "/opt/b %u");
-}
-
-TEST(XdgAssociationsTest, SystemMimeDatabaseKnowsWebPages) {
-  if (!fs::exists("/usr/share/mime/globs2")) GTEST_SKIP() << "no shared MIME database installed";
-  TXdgAssociations view({"", {"/usr/share"}, "", {}, {}});
-  EXPECT_EQ(view.MimeTypeOf(".htm"), "text/html");
-  EXPECT_EQ(view.MimeTypeOf(".html"), "text/html");
 }
 
 TEST(XdgAssociationsTest, ClassKeysOfDesktopFiles) {
@@ -284,6 +274,7 @@ TEST(XdgAssociationsTest, ViewIsReadOnly) {
   tree.Standard();
   TXdgAssociations view(tree.Paths());
   const std::string key = "\\sysbrowser.desktop\\shell\\open\\command";
+  EXPECT_EQ(view.CommandSyntax(), TCommandSyntax::DesktopExec);
   EXPECT_EQ(view.OpenKey(TRootKey::ClassesRoot, key, false, false), nullptr);
   EXPECT_EQ(view.OpenKey(TRootKey::ClassesRoot, key, true, false), nullptr);
   auto open = view.OpenKey(TRootKey::ClassesRoot, key, false, true);
@@ -294,52 +285,6 @@ TEST(XdgAssociationsTest, ViewIsReadOnly) {
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(std::string(value->Data.begin(), value->Data.end()),
             "/opt/sys/browser --new-window %U");
-}
-
-TEST(XdgAssociationsTest, PathsFromEnvironment) {
-  struct TCase {
-    const char* Name;
-    std::map<std::string, std::string> Env;
-    TXdgPaths Expected;
-  };
-  const std::vector<TCase> cases = {
-      {"defaults",
-       {{"HOME", "/h"}},
-       {"/h/.local/share", {"/usr/local/share", "/usr/share"}, "/h/.config", {"/etc/xdg"}, {}}},
-      {"set",
-       {{"HOME", "/h"},
-        {"XDG_DATA_HOME", "/d"},
-        {"XDG_CONFIG_HOME", "/c"},
-        {"XDG_DATA_DIRS", "/a:relative::/b"},
-        {"XDG_CONFIG_DIRS", "/e"},
-        {"XDG_CURRENT_DESKTOP", "KDE:GNOME"}},
-       {"/d", {"/a", "/b"}, "/c", {"/e"}, {"kde", "gnome"}}},
-      {"relative homes ignored",
-       {{"HOME", "/h"}, {"XDG_DATA_HOME", "d"}, {"XDG_CONFIG_HOME", "c"}},
-       {"/h/.local/share", {"/usr/local/share", "/usr/share"}, "/h/.config", {"/etc/xdg"}, {}}},
-  };
-  const char* names[] = {"HOME",          "XDG_DATA_HOME",   "XDG_CONFIG_HOME",
-                         "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"};
-  std::map<std::string, std::optional<std::string>> saved;
-  for (const char* name : names)
-    saved[name] = getenv(name) ? std::optional<std::string>(getenv(name)) : std::nullopt;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    for (const char* name : names) unsetenv(name);
-    for (const auto& [name, value] : c.Env) setenv(name.c_str(), value.c_str(), 1);
-    const TXdgPaths paths = XdgPathsFromEnvironment();
-    EXPECT_EQ(paths.DataHome, c.Expected.DataHome);
-    EXPECT_EQ(paths.DataDirs, c.Expected.DataDirs);
-    EXPECT_EQ(paths.ConfigHome, c.Expected.ConfigHome);
-    EXPECT_EQ(paths.ConfigDirs, c.Expected.ConfigDirs);
-    EXPECT_EQ(paths.Desktops, c.Expected.Desktops);
-  }
-  for (const auto& [name, value] : saved) {
-    if (value)
-      setenv(name.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "about/extensionicon.h"
 #include "about/extensioninfo.h"
 
 namespace vantorel {
@@ -25,8 +26,9 @@ std::string Normal(const std::string& path) {
 }
 
 // Keys are case-insensitive and a key's parents exist with it, as in the
-// Windows registry. Open keys are counted so leaks show.
-class TMemoryRegistry final : public IRegistry {
+// Windows registry. Open keys are counted so leaks show. Its commands are
+// written in whichever syntax a case sets.
+class TMemoryRegistry final : public IAssociationView {
  public:
   using TKey = std::map<std::string, TRegValue>;
 
@@ -69,9 +71,12 @@ class TMemoryRegistry final : public IRegistry {
     return std::make_unique<TOpenKey>(*this, it->second);
   }
 
+  TCommandSyntax CommandSyntax() const override { return Syntax; }
+
   std::map<std::pair<TRootKey, std::string>, TKey> Keys;
   std::set<std::string> Unopenable;
   int OpenCount = 0;
+  TCommandSyntax Syntax = TCommandSyntax::WindowsCommandLine;
 
  private:
   class TOpenKey final : public IRegistryKey {
@@ -376,36 +381,68 @@ TEST(IconInformationTest, ExeFromCommandTable) {
 
 class TRecordingLauncher final : public ILauncher {
  public:
-  bool Launch(const std::string& executable, const std::vector<std::string>& arguments) override {
-    Calls.push_back({executable, arguments});
+  bool Launch(const std::string& executable, const TLaunchParameters& parameters) override {
+    Calls.push_back({executable, parameters});
     return Result;
   }
   bool Result = true;
-  std::vector<std::pair<std::string, std::vector<std::string>>> Calls;
+  std::vector<std::pair<std::string, TLaunchParameters>> Calls;
 };
 
 TEST(OpenInBrowserTest, Table) {
   const std::string address = "https://example.com/a b?c=\"d\"&e;f";
+  // Quotes, a doubled quote and backslashes that either rule set could eat.
+  const std::string tricky = "http://x.test/?q=\"\"&p=a\\b\\\\c\\\" \"d\"";
+  const auto exec = TCommandSyntax::DesktopExec;
+  const auto windows = TCommandSyntax::WindowsCommandLine;
   struct TCase {
     const char* Name;
+    TCommandSyntax Syntax;
     std::optional<std::string> Command;  // nullopt: no association at all
+    std::string Address;
     bool LauncherResult;
     bool Expected;
-    std::optional<std::vector<std::string>> Arguments;  // nullopt: nothing started
+    std::string Executable;
+    std::optional<TLaunchParameters> Parameters;  // nullopt: nothing started
   };
   const std::vector<TCase> cases = {
-      {"exec line", "/opt/b/browser --new-window %u", true, true,
-       std::vector<std::string>{"--new-window", address}},
-      {"launch fails", "/opt/b/browser %u", false, false, std::vector<std::string>{address}},
-      {"no association", std::nullopt, true, false, std::nullopt},
-      {"association without command", "", true, false, std::nullopt},
-      {"program found nowhere", "no-such-browser-anywhere %u", true, false, std::nullopt},
-      {"first .exe followed by a dot", "C:\\x.exe.d\\b.exe %1", true, false, std::nullopt},
-      {"unbalanced quote in the parameters", "/opt/b/browser \"%u", true, false, std::nullopt},
+      {"exec line", exec, "/opt/b/browser --new-window %u", address, true, true, "/opt/b/browser",
+       TArgumentVector{"--new-window", address}},
+      {"launch fails", exec, "/opt/b/browser %u", address, false, false, "/opt/b/browser",
+       TArgumentVector{address}},
+      {"no association", exec, std::nullopt, address, true, false, "", std::nullopt},
+      {"association without command", exec, "", address, true, false, "", std::nullopt},
+      {"program found nowhere", exec, "no-such-browser-anywhere %u", address, true, false, "",
+       std::nullopt},
+      {"unbalanced quote in the parameters", exec, "/opt/b/browser \"%u", address, true, false, "",
+       std::nullopt},
+      // An Exec line is read by its own rules whatever it names.
+      {"exec line with .exe in a folder name", exec, "/opt/web.executor/bin/browser %u", address,
+       true, true, "/opt/web.executor/bin/browser", TArgumentVector{address}},
+      {"exec line naming a .exe program", exec, "/x/rec.exe %u", address, true, true, "/x/rec.exe",
+       TArgumentVector{address}},
+      {"exec line, quotes and backslashes in the address", exec, "/x/rec.exe --url %u", tricky,
+       true, true, "/x/rec.exe", TArgumentVector{"--url", tricky}},
+      {"exec line without a program", exec, "  ", "C:\\dl\\Setup.exe", true, false, "",
+       std::nullopt},
+      // A Windows command line keeps its parameter string as built.
+      {"windows command", windows, "\"C:\\B\\b.exe\" -url \"%1\"", address, true, true,
+       "C:\\B\\b.exe", TWindowsParameters{"-url \"" + address + "\""}},
+      {"windows command, quotes and backslashes in the address", windows,
+       "\"C:\\B\\b.exe\" -url \"%1\"", tricky, true, true, "C:\\B\\b.exe",
+       TWindowsParameters{"-url \"" + tricky + "\""}},
+      {"windows command, address appended with its quotes doubled", windows,
+       "\"C:\\B\\b.exe\" -nohome", tricky, true, true, "C:\\B\\b.exe",
+       TWindowsParameters{"-nohome \"http://x.test/?q=\"\"\"\"&p=a\\b\\\\c\\\"\" \"\"d\"\"\""}},
+      {"windows command, first .exe followed by a dot", windows, "C:\\x.exe.d\\b.exe %1", address,
+       true, false, "", std::nullopt},
+      {"windows launch fails", windows, "C:\\B\\b.exe %1", address, false, false, "C:\\B\\b.exe",
+       TWindowsParameters{address}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TMemoryRegistry reg;
+    reg.Syntax = c.Syntax;
     if (c.Command) {
       reg.SetText(TRootKey::ClassesRoot, ".htm", "", "Browser");
       reg.AddKey(TRootKey::ClassesRoot, "Browser\\shell\\open");
@@ -418,11 +455,17 @@ TEST(OpenInBrowserTest, Table) {
       if (name == "PATH") return "/nonexistent-vantorel-folder";
       return std::nullopt;
     };
-    EXPECT_EQ(OpenInBrowser(address, reg, launcher, env), c.Expected);
-    if (c.Arguments) {
+    EXPECT_EQ(OpenInBrowser(c.Address, reg, launcher, env), c.Expected);
+    if (c.Parameters) {
       ASSERT_EQ(launcher.Calls.size(), 1u);
-      EXPECT_EQ(launcher.Calls[0].first, "/opt/b/browser");
-      EXPECT_EQ(launcher.Calls[0].second, *c.Arguments);
+      EXPECT_EQ(launcher.Calls[0].first, c.Executable);
+      const auto& got = launcher.Calls[0].second;
+      ASSERT_EQ(got.index(), c.Parameters->index());
+      if (auto* words = std::get_if<TArgumentVector>(&got))
+        EXPECT_EQ(*words, std::get<TArgumentVector>(*c.Parameters));
+      else
+        EXPECT_EQ(std::get<TWindowsParameters>(got).Text,
+                  std::get<TWindowsParameters>(*c.Parameters).Text);
     } else {
       EXPECT_TRUE(launcher.Calls.empty());
     }

@@ -26,12 +26,15 @@ void WriteErrno(int fd, int error) {
 // exec succeeded. Only async-signal-safe calls run between fork and exec.
 class TPosixLauncher final : public ILauncher {
  public:
-  bool Launch(const std::string& executable, const std::vector<std::string>& arguments) override {
-    if (executable.empty()) return false;
+  bool Launch(const std::string& executable, const TLaunchParameters& parameters) override {
+    // A Windows parameter string means nothing to a program here, and
+    // splitting it by other rules would change what it says.
+    const auto* arguments = std::get_if<TArgumentVector>(&parameters);
+    if (!arguments || executable.empty()) return false;
     std::vector<std::string> words;
-    words.reserve(arguments.size() + 1);
+    words.reserve(arguments->size() + 1);
     words.push_back(executable);
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    words.insert(words.end(), arguments->begin(), arguments->end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (auto& word : words) argv.push_back(word.data());

@@ -1,0 +1,170 @@
+// Desktop Entry "Exec" lines: the program, its arguments as a vector, the
+// address put in by the field codes, and the word splitting beneath.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "about/desktopexec.h"
+#include "path_fixture.h"
+
+namespace vantorel {
+namespace {
+
+using testfixture::EnvOf;
+using testfixture::TPathFixture;
+
+const std::string A = "http://example.com/page?x=1&y=2";
+
+TEST(ExecLineTest, Table) {
+  const std::string tricky = "https://x.test/a b;c$(touch owned)`id`\"q\"'s'\\z%u%%";
+  // A doubled quote and backslashes, which a second splitting would eat.
+  const std::string quotes = "http://x.test/?q=\"\"&p=a\\b\\\\c\\\" \"d\"";
+  struct TCase {
+    const char* Name;
+    std::string Command;
+    std::string Address;
+    std::string Executable;
+    std::vector<std::string> Arguments;
+  };
+  const std::vector<TCase> cases = {
+      {"url code", "/usr/bin/browser %u", A, "/usr/bin/browser", {A}},
+      {"switch then list code",
+       "/opt/b/browser --new-window %U",
+       A,
+       "/opt/b/browser",
+       {"--new-window", A}},
+      {"file code", "/opt/b/browser %F", A, "/opt/b/browser", {A}},
+      {"quoted program with a space",
+       "\"/opt/my browser/run\" %u --x",
+       A,
+       "/opt/my browser/run",
+       {A, "--x"}},
+      {"other codes removed", "/b %i %c --a %u %k %f", A, "/b", {"--a", A}},
+      {"quoted dropped code leaves an empty argument", "/b \"%i\" %u", A, "/b", {"", A}},
+      {"double percent is one percent", "/b --title=100%% %u", A, "/b", {"--title=100%", A}},
+      {"double percent in the program", "/opt/50%%/b %u", A, "/opt/50%/b", {A}},
+      {"no code: address appended", "/b --private", A, "/b", {"--private", A}},
+      {"percent before a non-letter stays", "/b 50% \"%u\"", A, "/b", {"50%", A}},
+      {"percent before a quote stays", "/b %\"x\"", A, "/b", {"%x", A}},
+      {"escaped percent is no code", "/b \\%u \"\\%u\"", A, "/b", {"%u", "\\%u", A}},
+      {"lone trailing percent stays", "/b x%", A, "/b", {"x%", A}},
+      {"program alone", "/b", A, "/b", {A}},
+      {"code inside quotes", "/b \"--url=%u\"", A, "/b", {"--url=" + A}},
+      {"escapes in quotes kept", "/b \"a\\\"b\\\\c\" %u", A, "/b", {"a\"b\\c", A}},
+      {"shell characters stay one argument",
+       "/b --new-window %u",
+       tricky,
+       "/b",
+       {"--new-window", tricky}},
+      {"shell characters appended", "/b", tricky, "/b", {tricky}},
+      {"shell characters inside quotes", "/b \"--url=%u\"", tricky, "/b", {"--url=" + tricky}},
+      {"quotes in the address", "/b %u", "http://x/?q=\"a b\"", "/b", {"http://x/?q=\"a b\""}},
+      {"doubled quotes and backslashes in the address", "/b %u", quotes, "/b", {quotes}},
+      {"doubled quotes and backslashes appended", "/b -x", quotes, "/b", {"-x", quotes}},
+      {"no variables expanded from a shell", "/b $HOME %u", A, "/b", {"$HOME", A}},
+      // ".exe" means nothing to these rules, wherever it stands.
+      {"folder name holding .exe",
+       "/opt/web.executor/bin/browser %u",
+       A,
+       "/opt/web.executor/bin/browser",
+       {A}},
+      {"program named .exe", "/x/rec.exe %u", "http://x/a b c", "/x/rec.exe", {"http://x/a b c"}},
+      {"program named .exe, quoted, with switches",
+       "\"/x/my rec.exe\" --new %U --last",
+       quotes,
+       "/x/my rec.exe",
+       {"--new", quotes, "--last"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto command = BuildExecCommand(c.Command, c.Address, EnvOf({}));
+    ASSERT_TRUE(command.has_value());
+    EXPECT_EQ(command->Executable, c.Executable);
+    EXPECT_EQ(command->Arguments, c.Arguments);
+  }
+}
+
+TEST(ExecLineTest, ProgramLookedUpInPath) {
+  TPathFixture fixture;
+  const auto env = EnvOf({{"PATH", fixture.Path()}, {"APPS", (fixture.Root / "second").string()}});
+  struct TCase {
+    const char* Name;
+    std::string Command;
+    std::optional<std::string> Executable;  // nullopt: nothing to start
+  };
+  const std::vector<TCase> cases = {
+      {"found in the second folder", "fakebrowser %u",
+       (fixture.Root / "second" / "fakebrowser").string()},
+      {"first folder wins", "twice %u", (fixture.Root / "first" / "twice").string()},
+      {"a folder of that name is skipped", "folderbrowser %u",
+       (fixture.Root / "second" / "folderbrowser").string()},
+      {"a .exe name is looked up the same way", "winbrowser.exe %u",
+       (fixture.Root / "second" / "winbrowser.exe").string()},
+      {"found nowhere", "nowhere-browser %u", std::nullopt},
+      {"unterminated quote", "\"fakebrowser %u", std::nullopt},
+      {"unterminated quote in the arguments", "fakebrowser \"%u", std::nullopt},
+      {"empty program", "\"\" %u", std::nullopt},
+      {"blanks only", " \t ", std::nullopt},
+      {"relative folder", "second/fakebrowser %u", std::nullopt},
+      {"no variable references", "%APPS%/fakebrowser %u", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto command = BuildExecCommand(c.Command, A, env);
+    EXPECT_EQ(command ? std::optional<std::string>(command->Executable) : std::nullopt,
+              c.Executable);
+  }
+}
+
+TEST(ExecLineTest, AddressStaysWhole) {
+  const std::vector<std::string> texts = {"",     "plain", "a b",     "\"",   "\\",  "$(x)",
+                                          "`id`", "a\\\"", "100% %u", "\n\t", "é ü", "\"\"\\\\"};
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    struct TForm {
+      std::string Command;
+      std::vector<std::string> Arguments;
+    };
+    const std::vector<TForm> forms = {
+        {"/b %u", {text}},
+        {"/b x %U y", {"x", text, "y"}},
+        {"/b \"--u=%u\" %f", {"--u=" + text}},
+        {"/b x", {"x", text}},
+    };
+    for (const auto& form : forms) {
+      auto command = BuildExecCommand(form.Command, text, EnvOf({}));
+      ASSERT_TRUE(command.has_value()) << form.Command;
+      EXPECT_EQ(command->Arguments, form.Arguments) << form.Command;
+    }
+  }
+}
+
+TEST(ExecWordsTest, SplitTable) {
+  struct TCase {
+    std::string Text;
+    std::optional<std::vector<std::string>> Words;
+  };
+  const std::vector<TCase> cases = {
+      {"a b\tc", std::vector<std::string>{"a", "b", "c"}},
+      {"  \"a b\"  c ", std::vector<std::string>{"a b", "c"}},
+      {"\"\" x", std::vector<std::string>{"", "x"}},
+      {"a\"b c\"d", std::vector<std::string>{"ab cd"}},
+      {"\"\\\"\\`\\$\\\\\"", std::vector<std::string>{"\"`$\\"}},
+      {"\"\\n\"", std::vector<std::string>{"\\n"}},  // not an escape inside quotes
+      {"a\\ b", std::vector<std::string>{"a b"}},
+      {"'a b'", std::vector<std::string>{"'a", "b'"}},  // single quotes are plain characters
+      {"%u %% 50%", std::vector<std::string>{"%u", "%%", "50%"}},  // percent signs as written
+      {"", std::vector<std::string>{}},
+      {"\"open", std::nullopt},
+      {"a \"b\\\"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(SplitExecArguments(c.Text), c.Words);
+  }
+}
+
+}  // namespace
+}  // namespace vantorel
