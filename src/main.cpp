@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,7 @@ using namespace vantorel;
 namespace {
 
 constexpr const char* VersionText = "2.7 (build 027000)";
+constexpr int NoTrayNoticeDelay = 5000;
 
 void PrintHelp() {
   std::printf(
@@ -55,10 +58,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::setlocale(LC_ALL, "");
-  if (!DisplayAvailable()) {
+  const TDisplayChoice display = ChooseDisplay();
+  if (!display.Usable) {
     std::fprintf(stderr,
-                 "vantorel: no graphical display could be reached (check DISPLAY or "
-                 "WAYLAND_DISPLAY); run it inside a desktop session.\n");
+                 "vantorel: no graphical display can be reached: %s; run it inside a desktop "
+                 "session.\n",
+                 display.Problem.c_str());
     return 1;
   }
 
@@ -70,7 +75,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QApplication app(argc, argv);
+  // The arguments as the system gave them: Qt takes its own options out of
+  // argv, and "-reverse /autorun" must not read as "/autorun" first.
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+
+  // A stale WAYLAND_DISPLAY would make Qt abort; the X display answers.
+  std::vector<char*> qtArgv(argv, argv + argc);
+  char platformOption[] = "-platform";
+  char platformX11[] = "xcb";
+  if (display.UseX11) {
+    qtArgv.push_back(platformOption);
+    qtArgv.push_back(platformX11);
+  }
+  int qtArgc = static_cast<int>(qtArgv.size());
+  qtArgv.push_back(nullptr);
+
+  QApplication app(qtArgc, qtArgv.data());
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
   QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
   QApplication::setDesktopFileName(QStringLiteral("vantorel"));
@@ -78,10 +98,12 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantorel.svg")));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  std::vector<std::string> arguments;
-  const QStringList qtArguments = QApplication::arguments();
-  for (int i = 1; i < qtArguments.size(); ++i)
-    arguments.push_back(qtArguments[i].toLocal8Bit().toStdString());
+  // What Qt left are ours; of options, we know only those handled above.
+  const QStringList leftArguments = QApplication::arguments();
+  for (int i = 1; i < leftArguments.size(); ++i)
+    if (leftArguments[i].startsWith(QLatin1Char('-')))
+      std::fprintf(stderr, "vantorel: unknown option '%s' ignored\n",
+                   leftArguments[i].toLocal8Bit().constData());
 
   auto registry = CreateUserRegistry(ConfigHome());
   auto autostart = CreateAutostart(ConfigHome());
@@ -117,8 +139,23 @@ int main(int argc, char** argv) {
         host.CloseFromOutside();
       });
     }
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &host,
-                     [&](QSessionManager&) { host.CloseFromOutside(); });
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &host, [&](QSessionManager& manager) {
+          host.CommitSessionData(
+              [&](QSessionManager::RestartHint hint) { manager.setRestartHint(hint); });
+        });
+    QObject::connect(&app, &QGuiApplication::saveStateRequest, &host, [](QSessionManager& manager) {
+      manager.setRestartHint(QSessionManager::RestartNever);
+    });
+    // The session manager's quit ends the loop without our close.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &host, [&] { host.FinalCloseQuery(); });
+
+    // Without a tray host the icon waits, unseen, for one to appear.
+    QTimer::singleShot(NoTrayNoticeDelay, &host, [] {
+      if (!QSystemTrayIcon::isSystemTrayAvailable())
+        std::fprintf(stderr,
+                     "vantorel: no system tray found; the gauge will appear when one starts.\n");
+    });
 
     host.Start();
     result = app.exec();

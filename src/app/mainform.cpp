@@ -1,5 +1,7 @@
 #include "app/mainform.h"
 
+#include <exception>
+
 #include "app/eventlog.h"
 #include "app/gauge.h"
 #include "app/settings.h"
@@ -90,9 +92,23 @@ void TMainForm::PrepareClose() {
   WriteLog(CloseFlag ? "Closed by user" : "Closed");
 }
 
-void TMainForm::Close() {
+bool TMainForm::CloseQuery() {
   bool canClose = true;
-  FormCloseQuery(canClose);
+  try {
+    FormCloseQuery(canClose);
+  } catch (const std::exception& error) {
+    // The timer is already off: keeping the program would leave a dead gauge
+    // in the tray until a second request, so the close goes on.
+    if (CloseFlag)
+      S.Host->ShowErrorBox(error.what());
+    else
+      S.Host->PrintError(error.what());
+  }
+  return canClose;
+}
+
+void TMainForm::Close() {
+  const bool canClose = CloseQuery();
   if (canClose) S.Host->Terminate();
 }
 

@@ -72,6 +72,10 @@ class IMainWindowHost {
   virtual void PostMessage(unsigned message) = 0;
   // Modal box with an OK button, captioned with the application title.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The error box (stop icon), modal: returns once it is dismissed.
+  virtual void ShowErrorBox(const std::string& text) = 0;
+  // One line on the error output, for failures no window is waiting for.
+  virtual void PrintError(const std::string& text) = 0;
   virtual void SetHintSettings(unsigned color, int hidePause, int pause) = 0;
   // From now on every key message passes AppMessage first.
   virtual void InstallAppMessageHook() = 0;
@@ -125,8 +129,11 @@ class TMainForm {
   bool AppMessage(unsigned message, uint64_t wParam);
 
   // Close of the main window: runs the close query and, when it allows the
-  // close, ends the program. Outside closes (signals, session end) come here.
+  // close, ends the program. Outside closes (signals) come here.
   void Close();
+  // The close query alone, as the end of the session asks it. A closing line
+  // that cannot be written is reported once and does not hold the close up.
+  bool CloseQuery();
   void PrepareClose();
   void SaveSettings();
   void WriteLog(const std::string& eventText);

@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 
 #include "app/trayimages.h"
@@ -23,6 +24,9 @@ namespace {
 
 constexpr int TimerInterval = 100;
 constexpr int MaxHintLength = 127;
+// A session that ends sends its quit within moments of the save; one that
+// goes on (a checkpoint, a cancelled log-off) sends nothing at all.
+constexpr int SessionResumeDelay = 10000;
 
 QString FromText(const std::string& text) {
   return QString::fromLocal8Bit(text);
@@ -73,6 +77,14 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
   for (const TTrayImage& image : TrayImages()) Icons.push_back(IconOf(image));
 
   CpuTimer.setInterval(TimerInterval);
+  SessionResume.setSingleShot(true);
+  SessionResume.setInterval(SessionResumeDelay);
+  connect(&SessionResume, &QTimer::timeout, this, [this] {
+    // As a click on the icon would; the closing line stays the run's only one.
+    if (CpuTimer.isActive()) return;
+    Guard([this] { MainForm->TrayIconClick(); });
+    SyncMenu();
+  });
   connect(&CpuTimer, &QTimer::timeout, this,
           [this] { Guard([this] { MainForm->CpuTimerTimer(); }); });
 
@@ -124,6 +136,22 @@ void TTrayHost::CloseFromOutside() {
   Guard([this] { MainForm->Close(); });
 }
 
+void TTrayHost::CommitSessionData(
+    const std::function<void(QSessionManager::RestartHint)>& setRestartHint) {
+  // The login entry starts the program again; a restored session must not
+  // start a second copy beside it.
+  setRestartHint(QSessionManager::RestartNever);
+  const bool wasRunning = CpuTimer.isActive();
+  Guard([this] { MainForm->CloseQuery(); });
+  SyncMenu();
+  if (wasRunning) SessionResume.start();
+}
+
+void TTrayHost::FinalCloseQuery() {
+  SessionResume.stop();
+  Guard([this] { MainForm->CloseQuery(); });
+}
+
 void TTrayHost::Guard(const std::function<void()>& handler) {
   try {
     handler();
@@ -160,6 +188,18 @@ void TTrayHost::PostMessage(unsigned message) {
 void TTrayHost::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vantorel"), FromText(text), QMessageBox::Ok);
   box.exec();
+}
+
+void TTrayHost::ShowErrorBox(const std::string& text) {
+  QString message = FromText(text);
+  if (!message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantorel"), message, QMessageBox::Ok);
+  box.exec();
+}
+
+void TTrayHost::PrintError(const std::string& text) {
+  std::fprintf(stderr, "vantorel: %s\n", text.c_str());
+  std::fflush(stderr);
 }
 
 void TTrayHost::SetHintSettings(unsigned color, int /*hidePause: Qt keeps a hint about 10 s*/,
@@ -242,6 +282,8 @@ void TTrayHost::BuildMenu() {
 }
 
 void TTrayHost::OnMenuAction(TMenuItem* item) {
+  // The user's own pause or continue wins over the resume after a session save.
+  if (item == &MainForm->PausemonitoringBt) SessionResume.stop();
   Guard([this, item] { MainForm->MenuItemClick(*item); });
   SyncMenu();
 }

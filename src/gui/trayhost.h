@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QSessionManager>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -43,13 +44,25 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
 
   // Creates the window logic and runs its start-up sequence.
   void Start();
-  // A close from outside the program (signal, end of session).
+  // A close from outside the program (signal).
   void CloseFromOutside();
+  // The session manager saves the session, maybe to end it: only the close
+  // query runs; the session's own quit ends the program. setRestartHint
+  // stands for the session manager's call of that name.
+  void CommitSessionData(const std::function<void(QSessionManager::RestartHint)>& setRestartHint);
+  // The close query for a quit that did not come through our close (the
+  // session manager's); nothing happens when it has run already.
+  void FinalCloseQuery();
+  // When the program is still there this long after a session save, the
+  // session went on and the gauge resumes.
+  void SetSessionResumeDelay(int milliseconds) { SessionResume.setInterval(milliseconds); }
   TMainForm& Form() { return *MainForm; }
 
   // IMainWindowHost
   void PostMessage(unsigned message) override;
   void ShowMessage(const std::string& text) override;
+  void ShowErrorBox(const std::string& text) override;
+  void PrintError(const std::string& text) override;
   void SetHintSettings(unsigned color, int hidePause, int pause) override;
   void InstallAppMessageHook() override;
   void ShowAbout() override;
@@ -86,6 +99,7 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   std::map<TMenuItem*, QAction*> Actions;
   std::vector<QIcon> Icons;
   QTimer CpuTimer;
+  QTimer SessionResume;
   int CurrentImage = 0;
   bool HookInstalled = false;
   QSet<QString> OpenErrors;

@@ -2,11 +2,23 @@
 // Start-up checks and outside close requests that come from the operating
 // system rather than from the window system.
 
+#include <string>
+
 namespace vantorel {
 
-// true when a graphical display can be reached (X11 display that accepts a
-// connection, a Wayland socket, or a toolkit platform chosen explicitly).
-bool DisplayAvailable();
+struct TDisplayChoice {
+  // A display can be reached, or the toolkit's platform was chosen by hand.
+  bool Usable = false;
+  // WAYLAND_DISPLAY names a compositor that does not answer while the X
+  // display does: the toolkit must be told to use X11.
+  bool UseX11 = false;
+  // Why no display can be used, for the user.
+  std::string Problem;
+};
+
+// Looks at QT_QPA_PLATFORM, WAYLAND_DISPLAY (a socket in XDG_RUNTIME_DIR, or
+// a path) and DISPLAY, and tries to connect.
+TDisplayChoice ChooseDisplay();
 
 // Turns SIGTERM, SIGINT and SIGHUP into bytes on a pipe, so that the GUI
 // thread can handle them as close requests; the handler does nothing but

@@ -7,11 +7,18 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSessionManager>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
+#include <fstream>
+#include <sstream>
 
 #include "../unit/mainform_fakes.h"
 #include "app/trayimages.h"
 #include "gui/trayhost.h"
+#include "support/codec.h"
+#include "support/fixedtexts.h"
 
 namespace vantorel::testing {
 namespace {
@@ -145,6 +152,75 @@ TEST_F(TrayHostTest, MenuShowsTheWindowLogicsItems) {
   EXPECT_TRUE(first->font().bold());
   EXPECT_EQ(Host->ImageIndex(), 17);
   EXPECT_FALSE(Host->Enabled());
+}
+
+// Event texts of a log file, without header, date and time.
+std::vector<std::string> LogEvents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> events;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (number <= 3) continue;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto gap = line.find("  ");
+    events.push_back(gap == std::string::npos ? line : line.substr(gap + 2));
+  }
+  return events;
+}
+
+class SessionTest : public TrayHostTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Folder.isValid());
+    auto& values = Registry.Values(DecodeText(SettingsKeyBase) + DecodeText(SettingsKeyName));
+    values["BusyAlert"] = DWordValue(0);
+    values["SaveLog"] = DWordValue(1);
+    values["LogFile"] = StringValue(Log);
+    Host->Start();
+  }
+  // Runs the event loop a little; returns what ended it: 7 unless the
+  // program was told to quit.
+  int RunLoopAfter(const std::function<void()>& action) {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, action);
+    QTimer::singleShot(100, &loop, [&] { loop.exit(7); });
+    return loop.exec();
+  }
+  QTemporaryDir Folder;
+  std::string Log = (Folder.path() + QStringLiteral("/events.log")).toStdString();
+};
+
+// Parameter: the gauge was running (not paused by the user) before the save.
+TEST_P(SessionTest, SaveRunsTheCloseQueryOnlyThenTheGaugeGoesOnAsBefore) {
+  const bool running = GetParam();
+  if (!running) Host->Form().MenuItemClick(Host->Form().PausemonitoringBt);
+  Host->SetSessionResumeDelay(0);
+  std::vector<QSessionManager::RestartHint> hints;
+  bool stoppedDuringSave = false;
+  const int ended = RunLoopAfter([&] {
+    Host->CommitSessionData([&](QSessionManager::RestartHint hint) { hints.push_back(hint); });
+    stoppedDuringSave = !Host->Enabled();
+  });
+  EXPECT_EQ(ended, 7) << "the save ended the program";
+  EXPECT_EQ(hints, std::vector<QSessionManager::RestartHint>{QSessionManager::RestartNever});
+  EXPECT_TRUE(stoppedDuringSave);
+  EXPECT_EQ(LogEvents(Log), (std::vector<std::string>{"Open by user", "Closed"}));
+  // The session went on: the gauge is back unless the user had paused it.
+  EXPECT_EQ(Host->Enabled(), running);
+  EXPECT_EQ(Host->Menu()->actions()[0]->text(),
+            running ? QStringLiteral("Pause monitoring") : QStringLiteral("Continue monitoring"));
+  // The session's quit later finds the close query done.
+  Host->FinalCloseQuery();
+  EXPECT_EQ(LogEvents(Log), (std::vector<std::string>{"Open by user", "Closed"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gauge, SessionTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Running" : "Paused"; });
+
+TEST_F(SessionTest, QuitWithoutASaveStillLogsTheClose) {
+  Host->FinalCloseQuery();
+  EXPECT_FALSE(Host->Enabled());
+  EXPECT_EQ(LogEvents(Log), (std::vector<std::string>{"Open by user", "Closed"}));
 }
 
 }  // namespace

@@ -27,6 +27,14 @@ class TFakeHost : public IMainWindowHost {
     Journal.push_back("message " + text);
     Messages.push_back(text);
   }
+  void ShowErrorBox(const std::string& text) override {
+    Journal.push_back("error box " + text);
+    Errors.push_back("box " + text);
+  }
+  void PrintError(const std::string& text) override {
+    Journal.push_back("stderr " + text);
+    Errors.push_back("stderr " + text);
+  }
   void SetHintSettings(unsigned color, int hidePause, int pause) override {
     Journal.push_back("hint settings " + std::to_string(color) + " " + std::to_string(hidePause) +
                       " " + std::to_string(pause));
@@ -52,6 +60,7 @@ class TFakeHost : public IMainWindowHost {
   TJournal& Journal;
   std::deque<unsigned> Queue;
   std::vector<std::string> Messages;
+  std::vector<std::string> Errors;  // "box <text>" or "stderr <text>"
   std::function<void()> OnAbout;
   bool Terminated = false;
 };

@@ -284,18 +284,59 @@ TEST_F(MainFormTest, OutsideCloseLogsClosedOnceHoweverManyQueries) {
   EXPECT_EQ(LogEvents(LogPath()), (std::vector<std::string>{"Open by user", "Closed"}));
 }
 
-TEST_F(MainFormTest, FailedClosingLineKeepsProgramRunningThenClosesSilently) {
+struct TFailedCloseCase {
+  const char* Name;
+  bool ByExit;
+  const char* Channel;  // where the one report goes
+};
+
+class FailedClosingLineTest : public MainFormTest,
+                              public ::testing::WithParamInterface<TFailedCloseCase> {};
+
+TEST_P(FailedClosingLineTest, IsReportedOnceAndTheProgramEndsAnyway) {
   StoreSettings(false, true);
   auto& form = Make();
   form.FormCreate();
   form.LogFile = (Dir / "gone" / "events.log").string();
-  EXPECT_ANY_THROW(form.Close());
-  EXPECT_FALSE(Host.Terminated);
-  EXPECT_TRUE(form.Closing);
-  EXPECT_FALSE(Timer.On);
-  form.Close();
+  if (GetParam().ByExit) {
+    form.MenuItemClick(form.ExitBt);
+    Host.RunQueue(form);
+  } else {
+    form.Close();
+  }
   EXPECT_TRUE(Host.Terminated);
+  EXPECT_FALSE(Timer.On);
+  ASSERT_EQ(Host.Errors.size(), 1u);
+  EXPECT_EQ(Host.Errors[0].rfind(std::string(GetParam().Channel) + " ", 0), 0u) << Host.Errors[0];
+  EXPECT_NE(Host.Errors[0].find("events.log"), std::string::npos) << Host.Errors[0];
+  // The report comes before the end, while its box can still be seen.
+  const auto report = std::find_if(Journal.begin(), Journal.end(), [](const std::string& entry) {
+    return entry.rfind("error box ", 0) == 0 || entry.rfind("stderr ", 0) == 0;
+  });
+  EXPECT_LT(report, std::find(Journal.begin(), Journal.end(), "terminate"));
+  // Later queries, as the session end or a second signal bring, say nothing more.
+  form.Close();
+  EXPECT_TRUE(form.CloseQuery());
+  EXPECT_EQ(Host.Errors.size(), 1u);
   EXPECT_FALSE(fs::exists(Dir / "gone"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, FailedClosingLineTest,
+                         ::testing::Values(TFailedCloseCase{"Exit", true, "box"},
+                                           TFailedCloseCase{"FromOutside", false, "stderr"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainFormTest, SessionCloseQueryLogsButLeavesTheProgramRunning) {
+  StoreSettings(false, true);
+  auto& form = Make();
+  form.FormCreate();
+  EXPECT_TRUE(form.CloseQuery());
+  EXPECT_FALSE(Host.Terminated);
+  EXPECT_FALSE(Timer.On);
+  EXPECT_EQ(LogEvents(LogPath()), (std::vector<std::string>{"Open by user", "Closed"}));
+  form.Close();  // the quit that ends the session
+  EXPECT_TRUE(Host.Terminated);
+  EXPECT_EQ(LogEvents(LogPath()), (std::vector<std::string>{"Open by user", "Closed"}));
 }
 
 TEST_F(MainFormTest, AltF4IsSwallowedAndNothingElse) {

@@ -4,9 +4,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace vantorel {
@@ -27,15 +30,63 @@ bool Set(const char* name) {
   return value && *value;
 }
 
-}  // namespace
+bool WaylandReachable() {
+  std::string path = std::getenv("WAYLAND_DISPLAY");
+  if (path[0] != '/') {
+    if (!Set("XDG_RUNTIME_DIR")) return false;
+    path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + path;
+  }
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool connected =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
 
-bool DisplayAvailable() {
-  if (Set("QT_QPA_PLATFORM") || Set("WAYLAND_DISPLAY")) return true;
+bool X11Reachable() {
   if (!Set("DISPLAY")) return false;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   XCloseDisplay(display);
   return true;
+}
+
+}  // namespace
+
+TDisplayChoice ChooseDisplay() {
+  TDisplayChoice choice;
+  if (Set("QT_QPA_PLATFORM")) {
+    choice.Usable = true;
+    return choice;
+  }
+  const bool waylandNamed = Set("WAYLAND_DISPLAY");
+  if (waylandNamed && WaylandReachable()) {
+    choice.Usable = true;
+    return choice;
+  }
+  if (X11Reachable()) {
+    choice.Usable = true;
+    choice.UseX11 = waylandNamed;
+    return choice;
+  }
+  std::string problem;
+  if (waylandNamed)
+    problem =
+        std::string("the Wayland display '") + std::getenv("WAYLAND_DISPLAY") + "' does not answer";
+  if (Set("DISPLAY"))
+    problem += std::string(problem.empty() ? "" : " and ") + "the X display '" +
+               std::getenv("DISPLAY") + "' cannot be opened";
+  else if (problem.empty())
+    problem = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  else
+    problem += " and DISPLAY is not set";
+  choice.Problem = problem;
+  return choice;
 }
 
 int OpenCloseSignalPipe() {

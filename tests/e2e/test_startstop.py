@@ -1,0 +1,134 @@
+"""Starting and stopping the real program where things go wrong: a closing
+line that cannot be written, odd arguments, no tray host, a stale Wayland
+display."""
+
+import os
+import signal
+import unittest
+
+import harness
+from harness import Desktop, open_menu_and_choose, wait_for
+from test_log import events, write_settings
+
+EXIT = 5
+
+
+def output(process):
+    with open(process.output_path, encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def own_lines(process):
+    """The program's own lines on its output (Qt may add warnings of its own)."""
+    return [line for line in output(process).splitlines() if line.startswith("vantorel:")]
+
+
+class ClosingLineTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.log = os.path.join(self.desktop.root, "logs", "events.log")
+        os.makedirs(os.path.dirname(self.log))
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def start_logging(self, log_file):
+        write_settings(self.desktop, 0, 1, log_file)
+        process = self.desktop.start()
+        wait_for(self.desktop.icon_geometry, timeout=20, what="the icon")
+        return process
+
+    def break_log(self):
+        """Once the opening line is there, the log's name becomes a folder."""
+        wait_for(lambda: os.path.exists(self.log), what="the log file")
+        self.assertEqual(events(self.log)[1], ["Open by user"])
+        os.remove(self.log)
+        os.mkdir(self.log)
+
+    def test_outside_close_ends_with_one_line_on_stderr(self):
+        for name in ("/dev/full", "folder"):
+            with self.subTest(log=name):
+                if name == "/dev/full":
+                    process = self.start_logging("/dev/full")
+                else:
+                    process = self.start_logging(self.log)
+                    self.break_log()
+                process.send_signal(signal.SIGTERM)
+                self.assertEqual(process.wait(timeout=10), 0, output(process))
+                lines = own_lines(process)
+                self.assertEqual(len(lines), 1, output(process))
+                self.assertIn("dev/full" if name == "/dev/full" else "events.log", lines[0])
+
+    def test_exit_shows_the_error_box_then_ends(self):
+        process = self.start_logging(self.log)
+        self.break_log()
+        open_menu_and_choose(self.desktop, EXIT)
+        box = wait_for(lambda: self.desktop.windows_named("Vantorel"), timeout=10,
+                       what="the error box")
+        self.assertIsNone(process.poll())  # waits for the user to read it
+        self.desktop.x("xdotool", "windowfocus", "--sync", box[-1], "key", "Return")
+        self.assertEqual(process.wait(timeout=10), 0, output(process))
+        self.assertEqual(own_lines(process), [])
+        self.assertTrue(os.path.isdir(self.log))
+
+
+class ArgumentTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.log = os.path.join(self.desktop.root, "events.log")
+        write_settings(self.desktop, 0, 1, self.log)
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def test_first_argument_as_given_and_unknown_options_named(self):
+        cases = [
+            # arguments, opening line, lines on stderr
+            (["-reverse", "/autorun"], "Open by user", []),
+            (["/autorun", "-bogus"], "Open", ["vantorel: unknown option '-bogus' ignored"]),
+        ]
+        for arguments, opening, lines in cases:
+            with self.subTest(arguments=arguments):
+                if os.path.exists(self.log):
+                    os.remove(self.log)
+                process = self.desktop.start(*arguments)
+                wait_for(lambda: os.path.exists(self.log), timeout=20, what="the log file")
+                process.send_signal(signal.SIGTERM)
+                self.assertEqual(process.wait(timeout=10), 0, output(process))
+                self.assertEqual(events(self.log)[1], [opening, "Closed"])
+                self.assertEqual(own_lines(process), lines)
+
+
+class DisplayTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop(with_tray=False)
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def test_stale_wayland_and_no_tray_runs_on_x11_and_says_so_once(self):
+        process = self.desktop.start(WAYLAND_DISPLAY="wayland-stale", QT_QPA_PLATFORM="")
+        wait_for(lambda: own_lines(process) or process.poll() is not None, timeout=30,
+                 what="a word about the tray")
+        self.assertIsNone(process.poll(), output(process))
+        self.assertEqual(len(own_lines(process)), 1, output(process))
+        self.assertIn("no system tray", own_lines(process)[0])
+        # A tray that arrives later gets the icon.
+        self.desktop.start_tray()
+        wait_for(self.desktop.icon_geometry, timeout=20, what="the icon in the late tray")
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=10), 0, output(process))
+        self.assertEqual(len(own_lines(process)), 1, output(process))
+
+    def test_no_display_at_all_says_why(self):
+        process = self.desktop.start(WAYLAND_DISPLAY="wayland-stale", DISPLAY="",
+                                     QT_QPA_PLATFORM="")
+        self.assertEqual(process.wait(timeout=20), 1, output(process))
+        lines = own_lines(process)
+        self.assertEqual(len(lines), 1, output(process))
+        self.assertIn("'wayland-stale' does not answer", lines[0])
+        self.assertIn("DISPLAY is not set", lines[0])
+
+
+if __name__ == "__main__":
+    harness.main()
