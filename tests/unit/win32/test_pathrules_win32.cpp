@@ -4,6 +4,7 @@
 
 #include "platform/pathrules.h"
 #include "support/programdir.h"
+#include "support/textconv.h"
 
 namespace vantorel {
 namespace {
@@ -50,6 +51,18 @@ TEST(ProgramDir, KeepsTheFolderWithItsTrailingDelimiter) {
   }
   ClearProgramDir();
   EXPECT_TRUE(ProgramDir.empty());
+}
+
+// In Shift-JIS the second byte of U+8868 is 0x5C, the byte of '\\'. The
+// test run repeats this program in a Japanese locale (code page 932).
+TEST(ProgramDir, TrailByteOfADoubleByteCharacterIsNoDelimiter) {
+  const std::string folder = "C:\\\x95\x5C\\";  // C:\<U+8868>\ in code page 932
+  if (AnsiToWide(folder) != u"C:\\\u8868\\") GTEST_SKIP() << "the ANSI code page is not 932";
+  SetProgramDir(folder + "Vantorel.exe");
+  EXPECT_EQ(ProgramDir, folder);
+  SetProgramDir("C:\\x\\\x95\x5C");  // a file whose name ends in that byte
+  EXPECT_EQ(ProgramDir, "C:\\x\\");
+  ClearProgramDir();
 }
 
 }  // namespace
