@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake g++ clang pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libasound2-dev libx11-dev
+  g++-mingw-w64-x86-64-posix wine wine64
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb openbox trayer xdotool x11-utils imagemagick desktop-file-utils fonts-dejavu-core
   locales

@@ -1,12 +1,13 @@
 #include "support/programdir.h"
 
+#include "platform/pathrules.h"
+
 namespace vantorel {
 
 std::string ProgramDir;
 
 void SetProgramDir(const std::string& executablePath) {
-  const auto slash = executablePath.rfind('/');
-  ProgramDir = slash == std::string::npos ? std::string() : executablePath.substr(0, slash + 1);
+  ProgramDir = executablePath.substr(0, FolderPartLength(executablePath));
 }
 
 void ClearProgramDir() {

@@ -3,12 +3,12 @@
 
 namespace vantorel {
 
-// Folder of the running executable with a trailing '/'; empty until
+// Folder of the running executable with its trailing delimiter; empty until
 // SetProgramDir runs during start-up.
 extern std::string ProgramDir;
 
-// Keeps the folder part of executablePath, up to and including its last '/'
-// (empty when the path has none).
+// Keeps the folder part of executablePath, up to and including its last
+// delimiter by the system's path rules (empty when the path has none).
 void SetProgramDir(const std::string& executablePath);
 
 // Empties ProgramDir again at shutdown.

@@ -1,74 +1,15 @@
 #include "support/textconv.h"
 
-#include <climits>
-#include <cwchar>
+#include "platform/systemtext.h"
 
 namespace vantorel {
 
-namespace {
-
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c >= 0x10000 && c <= 0x10FFFF) {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  } else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF)) {
-    out += static_cast<char16_t>(c);
-  } else {
-    out += u'\uFFFD';
-  }
-}
-
-}  // namespace
-
 std::u16string AnsiToWide(const std::string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  std::mbstate_t state{};
-  size_t i = 0;
-  while (i < text.size()) {
-    wchar_t wc = 0;
-    const size_t n = std::mbrtowc(&wc, text.data() + i, text.size() - i, &state);
-    if (n == 0) {  // an embedded NUL is kept, not an end
-      out += u'\0';
-      ++i;
-    } else if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
-      // Invalid or cut-off sequence: replace one byte and start afresh.
-      out += u'\uFFFD';
-      state = std::mbstate_t{};
-      ++i;
-    } else {
-      AppendUtf16(out, static_cast<char32_t>(wc));
-      i += n;
-    }
-  }
-  return out;
+  return SystemTextToUtf16(text);
 }
 
 std::string WideToAnsi(const std::u16string& text) {
-  std::string out;
-  out.reserve(text.size());
-  std::mbstate_t state{};
-  char buf[MB_LEN_MAX];
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      out += '?';
-      continue;
-    }
-    const size_t n = std::wcrtomb(buf, static_cast<wchar_t>(c), &state);
-    if (n == static_cast<size_t>(-1)) {
-      out += '?';
-      state = std::mbstate_t{};
-    } else {
-      out.append(buf, n);
-    }
-  }
-  return out;
+  return Utf16ToSystemText(text);
 }
 
 std::string AsciiLower(std::string text) {
