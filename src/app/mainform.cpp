@@ -108,11 +108,13 @@ void TMainForm::WMCloseRequest() {
 }
 
 void TMainForm::WMBusyBeep() {
-  S.Tone->Beep(ToneFrequency, ToneDuration);
-  S.Tone->Sleep(TonePause);
-  S.Tone->Beep(ToneFrequency, ToneDuration);
-  S.Tone->Sleep(TonePause);
-  S.Tone->Beep(ToneFrequency, ToneDuration);
+  // The tone service plays on its own thread and drops an alert that comes
+  // while the last one still sounds.
+  S.Tone->Play({{ToneFrequency, ToneDuration},
+                {0, TonePause},
+                {ToneFrequency, ToneDuration},
+                {0, TonePause},
+                {ToneFrequency, ToneDuration}});
 }
 
 bool TMainForm::AppMessage(unsigned message, uint64_t wParam) {

@@ -112,13 +112,23 @@ class TScriptedSampler : public ILoadSampler {
 
 class TFakeTone : public ITone {
  public:
-  void Beep(unsigned frequency, unsigned durationMs) override {
-    Calls.push_back("beep " + std::to_string(frequency) + " " + std::to_string(durationMs));
-  }
-  void Sleep(unsigned durationMs) override {
-    Calls.push_back("sleep " + std::to_string(durationMs));
+  // Records each step of an accepted alert as "beep <Hz> <ms>" or
+  // "sleep <ms>"; Busy makes the service drop alerts.
+  bool Play(const std::vector<TToneStep>& alert) override {
+    ++Alerts;
+    if (Busy) return false;
+    for (const TToneStep& step : alert) {
+      if (step.Frequency == 0)
+        Calls.push_back("sleep " + std::to_string(step.DurationMs));
+      else
+        Calls.push_back("beep " + std::to_string(step.Frequency) + " " +
+                        std::to_string(step.DurationMs));
+    }
+    return true;
   }
   std::vector<std::string> Calls;
+  int Alerts = 0;
+  bool Busy = false;
 };
 
 class TFakeGuard : public IInstanceGuard {
