@@ -32,16 +32,30 @@ void TMainForm::FormCreate() {
   S.Host->SetHintSettings(HintColor, HintHidePause, HintPause);
   SetProgramDir(S.ExecutablePath);
 
-  InstanceMutex = S.CreateInstanceGuard(DecodeText(InstanceMutexName));
-  const bool duplicate = !InstanceMutex || InstanceMutex->AlreadyExists();
+  // A guard that cannot be made is no running copy: saying "already
+  // running" would send the user looking for a process that is not there.
+  std::string guardFailure;
+  try {
+    InstanceMutex = S.CreateInstanceGuard(DecodeText(InstanceMutexName));
+    if (!InstanceMutex) guardFailure = "The single-instance guard could not be created";
+  } catch (const std::exception& error) {
+    guardFailure = error.what();
+  }
   Closing = false;
-  if (duplicate) {
+  if (!guardFailure.empty() || InstanceMutex->AlreadyExists()) {
     CloseFlag = true;
-    S.Host->ShowMessage(Product() + " already running.");
+    if (guardFailure.empty()) {
+      S.Host->ShowMessage(Product() + " already running.");
+    } else {
+      ExitCode = 1;
+      S.Host->ShowMessage(Product() + " cannot start. " + guardFailure + ".");
+    }
     S.Host->PostMessage(WM_CLOSEREQUEST);
     return;
   }
   CloseFlag = false;
+  // Only the copy that holds the guard shows itself in the tray.
+  S.TrayIcon->Show();
   S.Host->InstallAppMessageHook();
 
   LoadSettings(*S.Registry, S.DefaultLogFile(), BusysoundalertBt.Checked, SavelogfileBt.Checked,
@@ -93,7 +107,7 @@ void TMainForm::PrepareClose() {
 void TMainForm::Close() {
   bool canClose = true;
   FormCloseQuery(canClose);
-  if (canClose) S.Host->Terminate();
+  if (canClose) S.Host->Terminate(ExitCode);
 }
 
 void TMainForm::Dispatch(unsigned message) {

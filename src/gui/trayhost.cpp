@@ -115,7 +115,7 @@ TTrayHost::~TTrayHost() {
 }
 
 void TTrayHost::Start() {
-  Tray->show();
+  // The icon appears once the window logic knows this copy is the one.
   Guard([this] { MainForm->FormCreate(); });
   SyncMenu();
 }
@@ -198,12 +198,16 @@ void TTrayHost::ShowAbout() {
   about.exec();
 }
 
-void TTrayHost::Terminate() {
+void TTrayHost::Terminate(int exitCode) {
   CpuTimer.stop();
   // Modal windows still open (the About window) close with the program.
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (widget != MainWindow.get() && widget->isVisible()) widget->close();
-  QApplication::exit(0);
+  QApplication::exit(exitCode);
+}
+
+void TTrayHost::Show() {
+  Tray->show();
 }
 
 void TTrayHost::SetImageIndex(int index) {

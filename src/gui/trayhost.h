@@ -53,8 +53,9 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   void SetHintSettings(unsigned color, int hidePause, int pause) override;
   void InstallAppMessageHook() override;
   void ShowAbout() override;
-  void Terminate() override;
+  void Terminate(int exitCode) override;
   // ITrayIcon
+  void Show() override;
   int ImageIndex() const override { return CurrentImage; }
   void SetImageIndex(int index) override;
   void SetHint(const std::string& hint) override;

@@ -36,9 +36,10 @@ class TFakeHost : public IMainWindowHost {
     Journal.push_back("about");
     if (OnAbout) OnAbout();
   }
-  void Terminate() override {
-    Journal.push_back("terminate");
+  void Terminate(int exitCode) override {
+    Journal.push_back("terminate " + std::to_string(exitCode));
     Terminated = true;
+    ExitCode = exitCode;
   }
   // Runs the posted messages the way the message loop would.
   void RunQueue(TMainForm& form) {
@@ -54,11 +55,16 @@ class TFakeHost : public IMainWindowHost {
   std::vector<std::string> Messages;
   std::function<void()> OnAbout;
   bool Terminated = false;
+  int ExitCode = -1;
 };
 
 class TFakeTray : public ITrayIcon {
  public:
   explicit TFakeTray(TJournal& journal) : Journal(journal) {}
+  void Show() override {
+    Journal.push_back("tray show");
+    Shown = true;
+  }
   int ImageIndex() const override { return Index; }
   void SetImageIndex(int index) override {
     Index = index;
@@ -72,6 +78,7 @@ class TFakeTray : public ITrayIcon {
   int Index = 0;
   int ImageChanges = 0;
   std::string Hint;
+  bool Shown = false;
 };
 
 class TFakeTimer : public ITimer {
