@@ -16,6 +16,7 @@
 #include "platform/autostart.h"
 #include "platform/instanceguard.h"
 #include "platform/launcher.h"
+#include "platform/logfile.h"
 #include "platform/posix/procstat.h"
 #include "platform/posix/regstore.h"
 #include "platform/posix/xdgassoc.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   auto associations = CreateAssociationView();
   auto launcher = CreateLauncher();
   auto tone = CreateTone();
+  auto logFiles = CreateLogFileService();
   TModuleLoadSampler sampler;
 
   TTrayHostServices services;
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
   services.Tone = tone.get();
   services.Registry = registry.get();
   services.Autostart = autostart.get();
+  services.LogFiles = logFiles.get();
   services.CreateInstanceGuard = [](const std::string& name) { return CreateInstanceGuard(name); };
   services.DefaultLogFile = [] { return DefaultLogFile(); };
   services.OpenInBrowser = [&](const std::string& address) {

@@ -1,5 +1,7 @@
 #include "app/mainform.h"
 
+#include <stdexcept>
+
 #include "app/eventlog.h"
 #include "app/gauge.h"
 #include "app/settings.h"
@@ -163,7 +165,9 @@ void TMainForm::SaveSettings() {
 }
 
 void TMainForm::WriteLog(const std::string& eventText) {
-  vantorel::WriteLog(LogFile, eventText, S.Now());
+  if (LogFile.empty()) return;
+  if (S.LogFiles == nullptr) throw std::logic_error("No log file service");
+  vantorel::WriteLog(*S.LogFiles, LogFile, eventText, S.Now());
 }
 
 std::array<TMenuItem*, 7> TMainForm::PopupMenu() {

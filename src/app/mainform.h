@@ -13,6 +13,7 @@
 
 #include "platform/autostart.h"
 #include "platform/instanceguard.h"
+#include "platform/logfile.h"
 #include "platform/registry.h"
 #include "platform/tone.h"
 
@@ -92,6 +93,7 @@ struct TMainFormServices {
   ITone* Tone = nullptr;
   IRegistry* Registry = nullptr;
   IAutostart* Autostart = nullptr;
+  ILogFileService* LogFiles = nullptr;
   std::function<std::unique_ptr<IInstanceGuard>(const std::string& name)> CreateInstanceGuard;
   std::function<std::chrono::system_clock::time_point()> Now;
   // The default log file path; called when the default is needed.

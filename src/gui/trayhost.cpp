@@ -84,6 +84,7 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
   form.Tone = S.Tone;
   form.Registry = S.Registry;
   form.Autostart = S.Autostart;
+  form.LogFiles = S.LogFiles;
   form.CreateInstanceGuard = S.CreateInstanceGuard;
   form.Now = [] { return std::chrono::system_clock::now(); };
   form.DefaultLogFile = S.DefaultLogFile;

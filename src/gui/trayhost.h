@@ -28,6 +28,7 @@ struct TTrayHostServices {
   ITone* Tone = nullptr;
   IRegistry* Registry = nullptr;
   IAutostart* Autostart = nullptr;
+  ILogFileService* LogFiles = nullptr;
   std::function<std::unique_ptr<IInstanceGuard>(const std::string&)> CreateInstanceGuard;
   std::function<std::string()> DefaultLogFile;
   std::function<bool(const std::string& address)> OpenInBrowser;

@@ -25,12 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double Rate = 48000.0;  // the rate the tone asks for
+constexpr double Rate = 48000.0;      // the rate the tone asks for
 constexpr size_t ToneFrames = 12000;  // 250 ms
 constexpr size_t PauseFrames = 2400;  // 50 ms
 
-const std::vector<TToneStep> BusyAlert = {
-    {2300, 250}, {0, 50}, {2300, 250}, {0, 50}, {2300, 250}};
+const std::vector<TToneStep> BusyAlert = {{2300, 250}, {0, 50}, {2300, 250}, {0, 50}, {2300, 250}};
 
 class TTempDir {
  public:

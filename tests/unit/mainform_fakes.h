@@ -2,6 +2,8 @@
 // Fakes of the window system and the services around TMainForm. Every call
 // that matters for ordering is recorded in one shared journal.
 
+#include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -136,6 +138,24 @@ class TFakeTone : public ITone {
   std::vector<std::string> Calls;
   int Alerts = 0;
   bool Busy = false;
+};
+
+// The window logic's tests need real log files but not the platform's
+// checks on them; those are tested with the platform service itself.
+class TStdioLogFiles : public ILogFileService {
+ public:
+  TOpenedLogFile OpenForAppend(const std::string& path) override {
+    TOpenedLogFile result;
+    errno = 0;
+    result.File = std::fopen(path.c_str(), "abx");
+    result.Created = result.File != nullptr;
+    if (!result.Created && errno == EEXIST) {
+      result.Existed = true;
+      result.File = std::fopen(path.c_str(), "ab");
+    }
+    if (result.File == nullptr) result.ErrorCode = errno;
+    return result;
+  }
 };
 
 class TFakeGuard : public IInstanceGuard {

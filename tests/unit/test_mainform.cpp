@@ -65,6 +65,7 @@ class MainFormTest : public ::testing::Test {
     services.Tone = &Tone;
     services.Registry = &Registry;
     services.Autostart = &Autostart;
+    services.LogFiles = &LogFiles;
     services.CreateInstanceGuard =
         [this](const std::string& name) -> std::unique_ptr<IInstanceGuard> {
       Journal.push_back("guard " + name);
@@ -107,6 +108,7 @@ class MainFormTest : public ::testing::Test {
   TFakeTone Tone;
   TMemoryRegistry Registry{Journal};
   TFakeAutostart Autostart;
+  TStdioLogFiles LogFiles;
   bool GuardExists = false;
   bool GuardFails = false;
   std::string GuardError;

@@ -80,8 +80,7 @@ std::string LockFolder(const std::string& name) {
 }  // namespace
 
 std::unique_ptr<IInstanceGuard> CreateInstanceGuard(const std::string& name) {
-  if (!UsableName(name))
-    throw EInstanceGuardError("The instance name is not a plain file name");
+  if (!UsableName(name)) throw EInstanceGuardError("The instance name is not a plain file name");
   const std::string path = LockFolder(name) + "/" + name + ".lock";
 
   // O_NOFOLLOW: a symlink planted at the path must not redirect our
