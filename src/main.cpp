@@ -18,6 +18,7 @@
 #include "platform/autostart.h"
 #include "platform/instanceguard.h"
 #include "platform/launcher.h"
+#include "platform/logfile.h"
 #include "platform/posix/procstat.h"
 #include "platform/posix/regstore.h"
 #include "platform/posix/xdgassoc.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   auto associations = CreateAssociationView();
   auto launcher = CreateLauncher();
   auto tone = CreateTone();
+  auto logFiles = CreateLogFileService();
   TModuleLoadSampler sampler;
 
   TTrayHostServices services;
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
   services.Tone = tone.get();
   services.Registry = registry.get();
   services.Autostart = autostart.get();
+  services.LogFiles = logFiles.get();
   services.CreateInstanceGuard = [](const std::string& name) { return CreateInstanceGuard(name); };
   services.DefaultLogFile = [] { return DefaultLogFile(); };
   services.OpenInBrowser = [&](const std::string& address) {

@@ -100,7 +100,7 @@ std::string FormatLogTime(std::chrono::system_clock::time_point now) {
   return WideToAnsi(ToUtf16(text));
 }
 
-void WriteLog(const std::string& logFile, const std::string& eventText,
+void WriteLog(ILogFileService& files, const std::string& logFile, const std::string& eventText,
               std::chrono::system_clock::time_point now) {
   if (logFile.empty()) return;
   if (CharacterCount(logFile) > MaxLogPathLength) {
@@ -111,22 +111,15 @@ void WriteLog(const std::string& logFile, const std::string& eventText,
   }
 
   // Exclusive creation tells, without a race, whether this write made the
-  // file and so owes it the header. Both modes append, so entries from
+  // file and so owes it the header. Both ways append, so entries from
   // several writers never overwrite each other.
-  errno = 0;
-  std::FILE* file = std::fopen(logFile.c_str(), "abx");
-  bool created = file != nullptr;
-  if (!created) {
-    if (errno != EEXIST) {
-      int code = ErrnoOr(EIO);
-      Fail(code, "create", logFile, std::strerror(code));
-    }
-    errno = 0;
-    file = std::fopen(logFile.c_str(), "ab");
-    if (file == nullptr) {
-      int code = ErrnoOr(EIO);
-      Fail(code, "open", logFile, std::strerror(code));
-    }
+  const TOpenedLogFile opened = files.OpenForAppend(logFile);
+  std::FILE* file = opened.File;
+  const bool created = opened.Created;
+  if (file == nullptr) {
+    const int code = opened.ErrorCode != 0 ? opened.ErrorCode : EIO;
+    if (opened.NotRegular) Fail(code, "open", logFile, "it is not a regular file");
+    Fail(code, opened.Existed ? "open" : "create", logFile, std::strerror(code));
   }
 
   std::string text;

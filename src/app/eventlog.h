@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/logfile.h"
+
 namespace vantorel {
 
 // A failure of a file operation, with the operating system's error code.
@@ -24,8 +26,9 @@ inline constexpr size_t MaxLogPathLength = 259;
 
 // Appends "<date> <time>  <eventText>" CR LF to logFile, first writing the
 // header when the file does not exist yet. Nothing happens for an empty
-// logFile. Raises EInOutError on any failure, after closing the file.
-void WriteLog(const std::string& logFile, const std::string& eventText,
+// logFile. Raises EInOutError on any failure, after closing the file; a
+// path that holds anything but a regular file is refused before any write.
+void WriteLog(ILogFileService& files, const std::string& logFile, const std::string& eventText,
               std::chrono::system_clock::time_point now);
 
 // The date and time part of an entry: the locale's date (%x), a space and

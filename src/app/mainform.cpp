@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "app/eventlog.h"
 #include "app/gauge.h"
@@ -34,16 +35,30 @@ void TMainForm::FormCreate() {
   S.Host->SetHintSettings(HintColor, HintHidePause, HintPause);
   SetProgramDir(S.ExecutablePath);
 
-  InstanceMutex = S.CreateInstanceGuard(DecodeText(InstanceMutexName));
-  const bool duplicate = !InstanceMutex || InstanceMutex->AlreadyExists();
+  // A guard that cannot be made is no running copy: saying "already
+  // running" would send the user looking for a process that is not there.
+  std::string guardFailure;
+  try {
+    InstanceMutex = S.CreateInstanceGuard(DecodeText(InstanceMutexName));
+    if (!InstanceMutex) guardFailure = "The single-instance guard could not be created";
+  } catch (const std::exception& error) {
+    guardFailure = error.what();
+  }
   Closing = false;
-  if (duplicate) {
+  if (!guardFailure.empty() || InstanceMutex->AlreadyExists()) {
     CloseFlag = true;
-    S.Host->ShowMessage(Product() + " already running.");
+    if (guardFailure.empty()) {
+      S.Host->ShowMessage(Product() + " already running.");
+    } else {
+      ExitCode = 1;
+      S.Host->ShowMessage(Product() + " cannot start. " + guardFailure + ".");
+    }
     S.Host->PostMessage(WM_CLOSEREQUEST);
     return;
   }
   CloseFlag = false;
+  // Only the copy that holds the guard shows itself in the tray.
+  S.TrayIcon->Show();
   S.Host->InstallAppMessageHook();
 
   LoadSettings(*S.Registry, S.DefaultLogFile(), BusysoundalertBt.Checked, SavelogfileBt.Checked,
@@ -109,7 +124,7 @@ bool TMainForm::CloseQuery() {
 
 void TMainForm::Close() {
   const bool canClose = CloseQuery();
-  if (canClose) S.Host->Terminate();
+  if (canClose) S.Host->Terminate(ExitCode);
 }
 
 void TMainForm::Dispatch(unsigned message) {
@@ -124,11 +139,13 @@ void TMainForm::WMCloseRequest() {
 }
 
 void TMainForm::WMBusyBeep() {
-  S.Tone->Beep(ToneFrequency, ToneDuration);
-  S.Tone->Sleep(TonePause);
-  S.Tone->Beep(ToneFrequency, ToneDuration);
-  S.Tone->Sleep(TonePause);
-  S.Tone->Beep(ToneFrequency, ToneDuration);
+  // The tone service plays on its own thread and drops an alert that comes
+  // while the last one still sounds.
+  S.Tone->Play({{ToneFrequency, ToneDuration},
+                {0, TonePause},
+                {ToneFrequency, ToneDuration},
+                {0, TonePause},
+                {ToneFrequency, ToneDuration}});
 }
 
 bool TMainForm::AppMessage(unsigned message, uint64_t wParam) {
@@ -163,7 +180,9 @@ void TMainForm::SaveSettings() {
 }
 
 void TMainForm::WriteLog(const std::string& eventText) {
-  vantorel::WriteLog(LogFile, eventText, S.Now());
+  if (LogFile.empty()) return;
+  if (S.LogFiles == nullptr) throw std::logic_error("No log file service");
+  vantorel::WriteLog(*S.LogFiles, LogFile, eventText, S.Now());
 }
 
 std::array<TMenuItem*, 7> TMainForm::PopupMenu() {

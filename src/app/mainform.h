@@ -13,6 +13,7 @@
 
 #include "platform/autostart.h"
 #include "platform/instanceguard.h"
+#include "platform/logfile.h"
 #include "platform/registry.h"
 #include "platform/tone.h"
 
@@ -42,6 +43,8 @@ struct TMenuItem {
 class ITrayIcon {
  public:
   virtual ~ITrayIcon() = default;
+  // Puts the icon into the notification area; until then it is not there.
+  virtual void Show() = 0;
   virtual int ImageIndex() const = 0;
   // Shows that image of the tray images at once.
   virtual void SetImageIndex(int index) = 0;
@@ -81,8 +84,9 @@ class IMainWindowHost {
   virtual void InstallAppMessageHook() = 0;
   // Modal About window owned by the main window; returns when it closes.
   virtual void ShowAbout() = 0;
-  // Ends the message loop (the close was allowed).
-  virtual void Terminate() = 0;
+  // Ends the message loop (the close was allowed); the program then ends
+  // with exitCode.
+  virtual void Terminate(int exitCode) = 0;
 };
 
 struct TMainFormServices {
@@ -93,6 +97,7 @@ struct TMainFormServices {
   ITone* Tone = nullptr;
   IRegistry* Registry = nullptr;
   IAutostart* Autostart = nullptr;
+  ILogFileService* LogFiles = nullptr;
   std::function<std::unique_ptr<IInstanceGuard>(const std::string& name)> CreateInstanceGuard;
   std::function<std::chrono::system_clock::time_point()> Now;
   // The default log file path; called when the default is needed.
@@ -149,6 +154,8 @@ class TMainForm {
   bool Closing = false;
   int32_t BusyCount = 0;
   std::unique_ptr<IInstanceGuard> InstanceMutex;
+  // The program's exit status: 1 when the instance guard could not be made.
+  int ExitCode = 0;
 
   TMenuItem PausemonitoringBt{"PausemonitoringBt", "Pause monitoring", 0};
   TMenuItem BusysoundalertBt{"BusysoundalertBt", "Busy sound alert", 2, true};

@@ -96,6 +96,7 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
   form.Tone = S.Tone;
   form.Registry = S.Registry;
   form.Autostart = S.Autostart;
+  form.LogFiles = S.LogFiles;
   form.CreateInstanceGuard = S.CreateInstanceGuard;
   form.Now = [] { return std::chrono::system_clock::now(); };
   form.DefaultLogFile = S.DefaultLogFile;
@@ -127,7 +128,7 @@ TTrayHost::~TTrayHost() {
 }
 
 void TTrayHost::Start() {
-  Tray->show();
+  // The icon appears once the window logic knows this copy is the one.
   Guard([this] { MainForm->FormCreate(); });
   SyncMenu();
 }
@@ -238,12 +239,16 @@ void TTrayHost::ShowAbout() {
   about.exec();
 }
 
-void TTrayHost::Terminate() {
+void TTrayHost::Terminate(int exitCode) {
   CpuTimer.stop();
   // Modal windows still open (the About window) close with the program.
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (widget != MainWindow.get() && widget->isVisible()) widget->close();
-  QApplication::exit(0);
+  QApplication::exit(exitCode);
+}
+
+void TTrayHost::Show() {
+  Tray->show();
 }
 
 void TTrayHost::SetImageIndex(int index) {

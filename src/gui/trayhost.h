@@ -29,6 +29,7 @@ struct TTrayHostServices {
   ITone* Tone = nullptr;
   IRegistry* Registry = nullptr;
   IAutostart* Autostart = nullptr;
+  ILogFileService* LogFiles = nullptr;
   std::function<std::unique_ptr<IInstanceGuard>(const std::string&)> CreateInstanceGuard;
   std::function<std::string()> DefaultLogFile;
   std::function<bool(const std::string& address)> OpenInBrowser;
@@ -66,8 +67,9 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   void SetHintSettings(unsigned color, int hidePause, int pause) override;
   void InstallAppMessageHook() override;
   void ShowAbout() override;
-  void Terminate() override;
+  void Terminate(int exitCode) override;
   // ITrayIcon
+  void Show() override;
   int ImageIndex() const override { return CurrentImage; }
   void SetImageIndex(int index) override;
   void SetHint(const std::string& hint) override;

@@ -1,6 +1,7 @@
 #pragma once
 // One copy per user session: a named guard held for the life of the window.
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace vantorel {
@@ -12,8 +13,14 @@ class IInstanceGuard {
   virtual bool AlreadyExists() const = 0;
 };
 
-// nullptr when the guard cannot be created at all (which callers treat as a
-// running copy).
+// The guard cannot be created at all. The message names the file or object
+// and the reason, so that the user can mend it; it is not a running copy.
+class EInstanceGuardError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Never null: raises EInstanceGuardError when the guard cannot be created.
 std::unique_ptr<IInstanceGuard> CreateInstanceGuard(const std::string& name);
 
 }  // namespace vantorel

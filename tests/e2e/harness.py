@@ -246,19 +246,29 @@ class Desktop:
         match = re.search(r"^\s*(0x[0-9a-f]+) \"panel\"", self.tree(), re.M)
         return match.group(1) if match else None
 
-    def icon_window(self):
-        """Id and absolute x, y, width, height of the icon window in the panel."""
+    def icon_windows(self):
+        """Id and absolute x, y, width, height of each icon window in the panel."""
         panel = self.panel_window()
         if not panel:
-            return None
+            return []
         text = self.x("xwininfo", "-id", panel, "-tree")
+        icons = []
         for line in text.splitlines():
             match = re.match(r"\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
             if match:
                 w, h = int(match.group(2)), int(match.group(3))
                 if 16 <= w <= 64 and 16 <= h <= 64:
-                    return (match.group(1), int(match.group(4)), int(match.group(5)), w, h)
-        return None
+                    icons.append((match.group(1), int(match.group(4)), int(match.group(5)), w, h))
+        return icons
+
+    def icon_count(self):
+        """Icons in the panel: an embedded icon and its socket share one place."""
+        return len({(x, y) for _, x, y, _, _ in self.icon_windows()})
+
+    def icon_window(self):
+        """Id and absolute x, y, width, height of the first icon window in the panel."""
+        icons = self.icon_windows()
+        return icons[0] if icons else None
 
     def icon_geometry(self):
         """Absolute x, y, width, height of the icon window embedded in the panel."""

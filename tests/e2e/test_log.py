@@ -2,7 +2,9 @@
 
 import os
 import signal
+import stat
 import struct
+import time
 import unittest
 
 import harness
@@ -48,6 +50,23 @@ class LogTest(unittest.TestCase):
         self.assertTrue(header[0].startswith(b"Vantorel"))
         self.assertEqual(logged, ["Open", "Closed"])
 
+    def test_a_fifo_as_the_log_is_refused_and_the_program_stays_responsive(self):
+        os.mkfifo(self.log)
+        write_settings(self.desktop, 0, 1, self.log)
+        process = self.desktop.start()
+        # Start-up finishes: the icon is there and the failed opening line
+        # is shown in an error box instead of holding the program.
+        wait_for(self.desktop.icon_geometry, timeout=20, what="the icon")
+        wait_for(lambda: self.desktop.windows_named("^Vantorel$"), timeout=10,
+                 what="the error box")
+        # The failed closing line keeps it running; the next close ends it.
+        process.send_signal(signal.SIGTERM)
+        time.sleep(1.0)
+        self.assertIsNone(process.poll())
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=10), 0)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.log).st_mode))
+
     def test_busy_alert_after_a_minute_logs_and_sounds_three_tones(self):
         write_settings(self.desktop, 1, 1, self.log)
         process = self.desktop.start()
@@ -58,8 +77,8 @@ class LogTest(unittest.TestCase):
             wait_for(lambda: "Busy alert!" in events(self.log)[1], timeout=100, interval=0.5,
                      what="the busy alert line")
             # The tones follow the tick that logged the alert.
-            wait_for(lambda: len(self.desktop.sound_samples()) >= 3 * 48000 * 2 * 250 // 1000,
-                     timeout=10, what="three tones in the sound sink")
+            wait_for(lambda: len(self.desktop.openings) >= 1, timeout=10,
+                     what="the alert in the sound sink")
         finally:
             child.kill()
             child.wait()
@@ -68,12 +87,15 @@ class LogTest(unittest.TestCase):
         self.assertEqual(events(self.log)[1], ["Open by user", "Busy alert!", "Closed"])
         data = self.desktop.sound_samples()
         samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
-        crossings = sum(1 for a, b in zip(samples, samples[1:]) if a < 0 <= b)
-        frequency = crossings / (len(samples) / 48000.0)
-        # Three separate tones of 250 ms each.
-        self.assertEqual(self.desktop.openings, [24000, 24000, 24000])
-        self.assertAlmostEqual(frequency, 2300, delta=50)
-        self.assertAlmostEqual(len(samples) / 48000.0, 0.75, delta=0.05)
+        # One alert, one opening of the device: three tones of 250 ms
+        # (12000 frames) with 50 ms (2400 frames) of silence between them.
+        self.assertEqual(self.desktop.openings, [(3 * 12000 + 2 * 2400) * 2])
+        for i in range(3):
+            burst = samples[i * 14400:i * 14400 + 12000]
+            crossings = sum(1 for a, b in zip(burst, burst[1:]) if a < 0 <= b)
+            self.assertAlmostEqual(crossings / 0.25, 2300, delta=50)
+            if i < 2:
+                self.assertFalse(any(samples[i * 14400 + 12000:(i + 1) * 14400]))
 
 
 if __name__ == "__main__":

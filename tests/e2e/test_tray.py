@@ -47,6 +47,9 @@ class TrayTest(unittest.TestCase):
         box = wait_for(lambda: self.desktop.windows_named("^Vantorel$"), timeout=10,
                        what="the duplicate's message box")
         self.assertIsNone(second.poll())  # waits for the box to be dismissed
+        # The box is all the duplicate shows: no icon of its own beside the first.
+        time.sleep(1.0)
+        self.assertEqual(self.desktop.icon_count(), 1)
         self.desktop.x("xdotool", "key", "--window", box[0], "Return")
         self.assertEqual(second.wait(timeout=10), 0)
         self.assertIsNone(first.poll())
@@ -66,6 +69,35 @@ class TrayTest(unittest.TestCase):
         self.assertEqual(ended.returncode, 0)
         time.sleep(0.5)
         self.assertEqual([first.poll(), second.poll()].count(None), 1)
+
+    def expect_guard_failure(self):
+        """A copy whose guard cannot be made: its box, no icon, then status 1."""
+        process = self.desktop.start()
+        box = wait_for(lambda: self.desktop.windows_named("^Vantorel$"), timeout=10,
+                       what="the guard's message box")
+        time.sleep(1.0)
+        self.assertIsNone(process.poll())  # waits for the box to be dismissed
+        self.assertEqual(self.desktop.icon_count(), 0)
+        self.desktop.x("xdotool", "key", "--window", box[0], "Return")
+        self.assertEqual(process.wait(timeout=10), 1)
+
+    def test_a_folder_at_the_lock_file_is_no_running_copy(self):
+        # The lock file's name comes from a first run that held it.
+        first = self.start_and_wait_for_icon()
+        locks = [n for n in os.listdir(self.desktop.runtime) if n.endswith(".lock")]
+        self.assertEqual(len(locks), 1)
+        first.send_signal(signal.SIGTERM)
+        self.assertEqual(first.wait(timeout=10), 0)
+        wait_for(lambda: self.desktop.icon_geometry() is None, timeout=5,
+                 what="the first icon to leave the tray")
+        lock = os.path.join(self.desktop.runtime, locks[0])
+        os.remove(lock)
+        os.mkdir(lock)
+        self.expect_guard_failure()
+
+    def test_a_runtime_folder_open_to_all_is_no_running_copy(self):
+        os.chmod(self.desktop.runtime, 0o777)
+        self.expect_guard_failure()
 
     def test_sigterm_exits_cleanly_and_removes_the_icon(self):
         process = self.start_and_wait_for_icon()

@@ -49,6 +49,7 @@ class TrayHostTest : public ::testing::Test {
     services.Tone = &Tone;
     services.Registry = &Registry;
     services.Autostart = &Autostart;
+    services.LogFiles = &LogFiles;
     services.CreateInstanceGuard = [](const std::string&) -> std::unique_ptr<IInstanceGuard> {
       return std::make_unique<TFakeGuard>(false, nullptr);
     };
@@ -73,6 +74,7 @@ class TrayHostTest : public ::testing::Test {
   TFakeTone Tone;
   TMemoryRegistry Registry{Journal};
   TFakeAutostart Autostart;
+  TStdioLogFiles LogFiles;
   std::unique_ptr<TTrayHost> Host;
 };
 

@@ -56,7 +56,11 @@ class TGuardChild {
         }
         close(goFd);
       }
-      auto guard = CreateInstanceGuard(name);
+      std::unique_ptr<IInstanceGuard> guard;
+      try {
+        guard = CreateInstanceGuard(name);
+      } catch (const EInstanceGuardError&) {
+      }
       char result = guard == nullptr ? 'N' : guard->AlreadyExists() ? 'E' : 'H';
       if (write(report[1], &result, 1) != 1) _exit(3);
       while (read(release[0], &byte, 1) > 0) {
@@ -94,6 +98,17 @@ class TGuardChild {
   int Report = -1;
   int Release = -1;
 };
+
+// The message of the guard's failure; empty when a guard was made.
+std::string GuardFailure(const std::string& name) {
+  try {
+    auto guard = CreateInstanceGuard(name);
+    if (guard == nullptr) return "null guard";
+    return std::string();
+  } catch (const EInstanceGuardError& error) {
+    return error.what();
+  }
+}
 
 class InstanceGuard : public testing::Test {
  protected:
@@ -181,19 +196,24 @@ TEST_F(InstanceGuard, PlantedPathsAreNotFollowed) {
   struct TCase {
     std::string Name;
     std::function<void(const fs::path& lock, const fs::path& elsewhere)> Plant;
+    std::string Reason;
   };
   const std::vector<TCase> cases = {
       {"dangling symlink",
        [](const fs::path& lock, const fs::path& elsewhere) {
          fs::create_symlink(elsewhere / "target", lock);
-       }},
+       },
+       "it is a symbolic link"},
       {"symlink to a file",
        [](const fs::path& lock, const fs::path& elsewhere) {
          std::ofstream(elsewhere / "target") << "precious";
          fs::create_symlink(elsewhere / "target", lock);
-       }},
-      {"fifo", [](const fs::path& lock, const fs::path&) { mkfifo(lock.c_str(), 0600); }},
-      {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+       },
+       "it is a symbolic link"},
+      {"fifo", [](const fs::path& lock, const fs::path&) { mkfifo(lock.c_str(), 0600); },
+       "it is not a regular file"},
+      {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); },
+       "it is a folder"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -201,7 +221,10 @@ TEST_F(InstanceGuard, PlantedPathsAreNotFollowed) {
     const fs::path lock = Runtime.Path / (Name + ".lock");
     c.Plant(lock, elsewhere.Path);
     const bool hadTarget = fs::exists(elsewhere.Path / "target");
-    EXPECT_EQ(CreateInstanceGuard(Name), nullptr);
+    const std::string failure = GuardFailure(Name);
+    // Not a running copy: the user is told which file is in the way.
+    EXPECT_NE(failure.find("'" + lock.string() + "'"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(c.Reason), std::string::npos) << failure;
     EXPECT_EQ(fs::exists(elsewhere.Path / "target"), hadTarget);
     if (hadTarget) {
       std::ifstream in(elsewhere.Path / "target");
@@ -216,7 +239,7 @@ TEST_F(InstanceGuard, NamesThatAreNotPlainFileNamesGiveNoGuard) {
                                           "a/b", "../escape", std::string("x\0y", 3)};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(CreateInstanceGuard(name), nullptr);
+    EXPECT_NE(GuardFailure(name).find("is not a plain file name"), std::string::npos);
   }
   EXPECT_TRUE(fs::is_empty(Runtime.Path));
 }
@@ -230,54 +253,110 @@ TEST_F(InstanceGuard, FallbackFolderMustBePrivateAndOurs) {
   struct TCase {
     std::string Name;
     std::function<void()> Prepare;
-    bool Works;
+    std::string Reason;  // empty: the guard works
   };
   const std::vector<TCase> cases = {
-      {"created when missing", [] {}, true},
+      {"created when missing", [] {}, ""},
       {"existing private folder",
-       [&] { fs::create_directory(folder), fs::permissions(folder, fs::perms::owner_all); }, true},
+       [&] { fs::create_directory(folder), fs::permissions(folder, fs::perms::owner_all); }, ""},
       {"open to others",
        [&] {
          fs::create_directory(folder);
          fs::permissions(folder, fs::perms::all);
        },
-       false},
+       "other users have access to it (mode 0777)"},
+      {"readable by the group",
+       [&] {
+         fs::create_directory(folder);
+         fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read);
+       },
+       "other users have access to it (mode 0740)"},
       {"symlink to a private folder",
        [&] {
          fs::permissions(elsewhere.Path, fs::perms::owner_all);
          fs::create_directory_symlink(elsewhere.Path, folder);
        },
-       false},
-      {"a file", [&] { std::ofstream(folder) << "x"; }, false},
+       "it is a symbolic link"},
+      {"a file", [&] { std::ofstream(folder) << "x"; }, "it is not a folder"},
+      // Root may chown; elsewhere the row cannot be built and is left out.
+      {"owned by another user",
+       [&] {
+         fs::create_directory(folder);
+         fs::permissions(folder, fs::perms::owner_all);
+         if (geteuid() == 0 && chown(folder.c_str(), 65534, 65534) != 0) ADD_FAILURE();
+       },
+       geteuid() == 0 ? "it belongs to another user (uid 65534)" : ""},
   };
   unsetenv("XDG_RUNTIME_DIR");
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     fs::remove_all(folder);
     c.Prepare();
-    auto guard = CreateInstanceGuard(name);
-    if (c.Works) {
-      ASSERT_NE(guard, nullptr);
-      EXPECT_FALSE(guard->AlreadyExists());
+    const std::string failure = GuardFailure(name);
+    if (c.Reason.empty()) {
+      EXPECT_EQ(failure, "");
       struct stat st {};
       ASSERT_EQ(lstat(folder.c_str(), &st), 0);
       EXPECT_TRUE(S_ISDIR(st.st_mode));
       EXPECT_EQ(st.st_mode & 0777, 0700u);
       EXPECT_TRUE(fs::exists(folder / (name + ".lock")));
     } else {
-      EXPECT_EQ(guard, nullptr);
+      EXPECT_EQ(failure, "Cannot use the lock folder '" + folder.string() + "': " + c.Reason);
       EXPECT_TRUE(fs::is_empty(elsewhere.Path));
     }
   }
-  if (geteuid() == 0) {
-    SCOPED_TRACE("owned by another user");
-    fs::remove_all(folder);
-    fs::create_directory(folder);
-    fs::permissions(folder, fs::perms::owner_all);
-    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(CreateInstanceGuard(name), nullptr);
-  }
   fs::remove_all(folder);
+}
+
+// $XDG_RUNTIME_DIR is held to the same rule: a folder of ours that nobody
+// else can write to. A failure names the folder, never "already running".
+TEST_F(InstanceGuard, RuntimeFolderMustBeOursAndClosedToWriters) {
+  struct TCase {
+    std::string Name;
+    fs::perms Mode;
+    uid_t Owner;
+    std::string Reason;  // empty: the guard works
+  };
+  const uid_t me = geteuid();
+  std::vector<TCase> cases = {
+      {"private", fs::perms::owner_all, me, ""},
+      {"readable by others (still ours alone to write)",
+       fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read, me, ""},
+      {"writable by all", fs::perms::all, me, "other users have access to it (mode 0777)"},
+      {"writable by the group", fs::perms::owner_all | fs::perms::group_write, me,
+       "other users have access to it (mode 0720)"},
+  };
+  // Only root can hand a folder to another user; elsewhere that row is left
+  // out rather than passed.
+  if (me == 0) {
+    cases.push_back({"owned by another user", fs::perms::owner_all, 65534,
+                     "it belongs to another user (uid 65534)"});
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir runtime;
+    fs::permissions(runtime.Path, c.Mode);
+    if (c.Owner != me) {
+      ASSERT_EQ(chown(runtime.Path.c_str(), c.Owner, c.Owner), 0);
+    }
+    setenv("XDG_RUNTIME_DIR", runtime.Path.c_str(), 1);
+    const std::string failure = GuardFailure(Name);
+    if (c.Reason.empty()) {
+      EXPECT_EQ(failure, "");
+      EXPECT_TRUE(fs::exists(runtime.Path / (Name + ".lock")));
+    } else {
+      EXPECT_EQ(failure,
+                "Cannot use the runtime folder '" + runtime.Path.string() + "': " + c.Reason);
+      EXPECT_TRUE(fs::is_empty(runtime.Path));
+    }
+  }
+  {
+    SCOPED_TRACE("missing");
+    const fs::path gone = Runtime.Path / "gone";
+    setenv("XDG_RUNTIME_DIR", gone.c_str(), 1);
+    EXPECT_EQ(GuardFailure(Name),
+              "Cannot use the runtime folder '" + gone.string() + "': No such file or directory");
+  }
 }
 
 }  // namespace

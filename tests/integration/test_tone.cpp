@@ -1,14 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/tone.h"
@@ -17,9 +24,12 @@ namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-constexpr double Rate = 48000.0;  // the rate the tone asks for
+constexpr double Rate = 48000.0;      // the rate the tone asks for
+constexpr size_t ToneFrames = 12000;  // 250 ms
+constexpr size_t PauseFrames = 2400;  // 50 ms
+
+const std::vector<TToneStep> BusyAlert = {{2300, 250}, {0, 50}, {2300, 250}, {0, 50}, {2300, 250}};
 
 class TTempDir {
  public:
@@ -55,17 +65,6 @@ class TAlsaConfig {
   std::string Saved;
 };
 
-std::vector<int16_t> ReadSamples(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> samples(bytes.size() / 2);
-  for (size_t i = 0; i < samples.size(); ++i) {
-    samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                      (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-  }
-  return samples;
-}
-
 // Frequency from rising zero crossings over the whole burst.
 double Frequency(const int16_t* samples, size_t count) {
   int rising = 0;
@@ -81,60 +80,120 @@ int Peak(const int16_t* samples, size_t count) {
   return peak;
 }
 
-// The file plugin records what the program plays, in raw S16_LE; its null
-// slave plays nothing and takes the samples as fast as they come, so the
-// recording shows the samples, not the timing. Each tone opens the device
-// anew and rewrites the file, so the test takes the file away after every
-// call: a tone must leave one 250 ms burst, a pause must leave nothing.
-TEST(Tone, BusyAlertSequenceWritesThreeBursts) {
-  TTempDir dir;
-  const fs::path raw = dir.Path / "out.raw";
-  TAlsaConfig config(dir.Path / "asound.conf",
-                     "pcm.!default {\n"
-                     "  type file\n"
-                     "  slave.pcm { type null }\n"
-                     "  file \"" +
-                         raw.string() +
-                         "\"\n"
-                         "  format \"raw\"\n"
-                         "}\n");
-  auto tone = CreateTone();
-  ASSERT_NE(tone, nullptr);
-
-  std::vector<std::vector<int16_t>> bursts;
-  std::vector<double> pauseMs;
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0) {
-      auto start = Clock::now();
-      tone->Sleep(50);
-      pauseMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-      EXPECT_FALSE(fs::exists(raw)) << "the pause wrote samples";
-    }
-    auto start = Clock::now();
-    tone->Beep(2300, 250);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("beep %d: %.1f ms (the null sink does not pace playback)\n", i + 1, ms);
-    ASSERT_TRUE(fs::exists(raw)) << "tone " << i + 1 << " wrote nothing";
-    bursts.push_back(ReadSamples(raw));
-    fs::remove(raw);
-  }
-  for (double ms : pauseMs) EXPECT_GE(ms, 50.0);
-
-  const size_t frames = static_cast<size_t>(Rate * 0.250);
-  ASSERT_EQ(bursts.size(), 3u);
-  for (size_t i = 0; i < bursts.size(); ++i) {
-    SCOPED_TRACE("burst " + std::to_string(i + 1));
-    const std::vector<int16_t>& burst = bursts[i];
-    ASSERT_EQ(burst.size(), frames);
-    EXPECT_NEAR(Frequency(burst.data(), frames), 2300.0, 8.0);
-    EXPECT_GT(Peak(burst.data(), frames), 8000);
-    // Ramps at both ends: the tone starts and stops without a click.
-    EXPECT_LT(std::abs(burst.front()), 200);
-    EXPECT_LT(std::abs(burst.back()), 200);
-  }
+// An empty alert is taken only when the service is idle; this waits for
+// that without asserting any time.
+void WaitUntilIdle(ITone& tone) {
+  for (int i = 0; i < 6000 && !tone.Play({}); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-TEST(Tone, MissingOrBrokenDeviceIsSilent) {
+// The default PCM is ALSA's file plugin with a null slave, writing raw
+// S16_LE into a FIFO that the test reads. The FIFO is also the handle on
+// the device's pace: while the test does not read, the device cannot take
+// more than the pipe holds, far less than one alert.
+class Tone : public testing::Test {
+ protected:
+  void SetUp() override {
+    // A reader that gives up must not kill the test through the writer.
+    signal(SIGPIPE, SIG_IGN);
+    ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+    Config = std::make_unique<TAlsaConfig>(Dir.Path / "asound.conf",
+                                           "pcm.!default {\n"
+                                           "  type file\n"
+                                           "  slave.pcm { type null }\n"
+                                           "  file \"" +
+                                               Fifo.string() +
+                                               "\"\n"
+                                               "  format \"raw\"\n"
+                                               "}\n");
+    OpenReader();
+  }
+  void TearDown() override {
+    if (Reader >= 0) close(Reader);
+  }
+  void OpenReader() {
+    if (Reader >= 0) close(Reader);
+    // Non-blocking so the open does not wait for the writer; poll below
+    // waits for its data.
+    Reader = open(Fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(Reader, 0);
+  }
+  // Everything one playback writes, until the device is closed.
+  std::vector<int16_t> ReadPlayback() {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+      pollfd p{Reader, POLLIN, 0};
+      // Only a guard against a hang; no time is asserted.
+      if (poll(&p, 1, 60000) <= 0) {
+        ADD_FAILURE() << "the device was never closed";
+        break;
+      }
+      ssize_t n = read(Reader, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EINTR) continue;
+        ADD_FAILURE() << "read: " << std::strerror(errno);
+        break;
+      }
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                        (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    }
+    return samples;
+  }
+  // Three 250 ms bursts at 2300 Hz, each followed but the last by 50 ms of
+  // silence, and nothing else.
+  static void ExpectBusyAlert(const std::vector<int16_t>& samples) {
+    ASSERT_EQ(samples.size(), 3 * ToneFrames + 2 * PauseFrames);
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE("burst " + std::to_string(i + 1));
+      const int16_t* burst = samples.data() + i * (ToneFrames + PauseFrames);
+      EXPECT_NEAR(Frequency(burst, ToneFrames), 2300.0, 8.0);
+      EXPECT_GT(Peak(burst, ToneFrames), 8000);
+      // Ramps at both ends: the tone starts and stops without a click.
+      EXPECT_LT(std::abs(burst[0]), 200);
+      EXPECT_LT(std::abs(burst[ToneFrames - 1]), 200);
+      if (i < 2) {
+        EXPECT_EQ(Peak(burst + ToneFrames, PauseFrames), 0) << "the pause sounds";
+      }
+    }
+  }
+
+  TTempDir Dir;
+  fs::path Fifo = Dir.Path / "out.raw";
+  std::unique_ptr<TAlsaConfig> Config;
+  int Reader = -1;
+};
+
+TEST_F(Tone, BusyAlertPlaysThreeBurstsWithTheirPauses) {
+  auto tone = CreateTone();
+  ASSERT_NE(tone, nullptr);
+  EXPECT_TRUE(tone->Play(BusyAlert));
+  ExpectBusyAlert(ReadPlayback());
+}
+
+// Nothing reads the device while the alerts are asked for: a service that
+// played on the caller's thread would hang in the first call.
+TEST_F(Tone, CallerIsNotHeldAndAnAlertDuringPlaybackIsDropped) {
+  auto tone = CreateTone();
+  EXPECT_TRUE(tone->Play(BusyAlert));
+  EXPECT_FALSE(tone->Play({{1000, 250}}));
+  EXPECT_FALSE(tone->Play(BusyAlert));
+  // Only the first alert reaches the device: the 1000 Hz one never plays.
+  ExpectBusyAlert(ReadPlayback());
+
+  // Once it has ended, the next alert is taken again.
+  WaitUntilIdle(*tone);
+  OpenReader();
+  EXPECT_TRUE(tone->Play(BusyAlert));
+  ExpectBusyAlert(ReadPlayback());
+}
+
+TEST(ToneDevice, MissingOrBrokenDeviceIsSilent) {
   struct TCase {
     std::string Name;
     std::string Config;
@@ -149,13 +208,14 @@ TEST(Tone, MissingOrBrokenDeviceIsSilent) {
     SCOPED_TRACE(c.Name);
     TTempDir dir;
     TAlsaConfig config(dir.Path / "asound.conf", c.Config);
-    auto tone = CreateTone();
     testing::internal::CaptureStderr();
-    EXPECT_NO_THROW({
-      tone->Beep(2300, 250);
-      tone->Sleep(5);
-      tone->Beep(2300, 250);
-    });
+    {
+      auto tone = CreateTone();
+      EXPECT_TRUE(tone->Play(BusyAlert));
+      WaitUntilIdle(*tone);
+      EXPECT_TRUE(tone->Play(BusyAlert));
+      WaitUntilIdle(*tone);
+    }
     const std::string errors = testing::internal::GetCapturedStderr();
     // One line of ours for the whole life of the tone; ALSA's own
     // diagnostics are kept off the terminal.

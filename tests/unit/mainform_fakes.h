@@ -2,6 +2,8 @@
 // Fakes of the window system and the services around TMainForm. Every call
 // that matters for ordering is recorded in one shared journal.
 
+#include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -44,9 +46,10 @@ class TFakeHost : public IMainWindowHost {
     Journal.push_back("about");
     if (OnAbout) OnAbout();
   }
-  void Terminate() override {
-    Journal.push_back("terminate");
+  void Terminate(int exitCode) override {
+    Journal.push_back("terminate " + std::to_string(exitCode));
     Terminated = true;
+    ExitCode = exitCode;
   }
   // Runs the posted messages the way the message loop would.
   void RunQueue(TMainForm& form) {
@@ -63,11 +66,16 @@ class TFakeHost : public IMainWindowHost {
   std::vector<std::string> Errors;  // "box <text>" or "stderr <text>"
   std::function<void()> OnAbout;
   bool Terminated = false;
+  int ExitCode = -1;
 };
 
 class TFakeTray : public ITrayIcon {
  public:
   explicit TFakeTray(TJournal& journal) : Journal(journal) {}
+  void Show() override {
+    Journal.push_back("tray show");
+    Shown = true;
+  }
   int ImageIndex() const override { return Index; }
   void SetImageIndex(int index) override {
     Index = index;
@@ -81,6 +89,7 @@ class TFakeTray : public ITrayIcon {
   int Index = 0;
   int ImageChanges = 0;
   std::string Hint;
+  bool Shown = false;
 };
 
 class TFakeTimer : public ITimer {
@@ -121,13 +130,41 @@ class TScriptedSampler : public ILoadSampler {
 
 class TFakeTone : public ITone {
  public:
-  void Beep(unsigned frequency, unsigned durationMs) override {
-    Calls.push_back("beep " + std::to_string(frequency) + " " + std::to_string(durationMs));
-  }
-  void Sleep(unsigned durationMs) override {
-    Calls.push_back("sleep " + std::to_string(durationMs));
+  // Records each step of an accepted alert as "beep <Hz> <ms>" or
+  // "sleep <ms>"; Busy makes the service drop alerts.
+  bool Play(const std::vector<TToneStep>& alert) override {
+    ++Alerts;
+    if (Busy) return false;
+    for (const TToneStep& step : alert) {
+      if (step.Frequency == 0)
+        Calls.push_back("sleep " + std::to_string(step.DurationMs));
+      else
+        Calls.push_back("beep " + std::to_string(step.Frequency) + " " +
+                        std::to_string(step.DurationMs));
+    }
+    return true;
   }
   std::vector<std::string> Calls;
+  int Alerts = 0;
+  bool Busy = false;
+};
+
+// The window logic's tests need real log files but not the platform's
+// checks on them; those are tested with the platform service itself.
+class TStdioLogFiles : public ILogFileService {
+ public:
+  TOpenedLogFile OpenForAppend(const std::string& path) override {
+    TOpenedLogFile result;
+    errno = 0;
+    result.File = std::fopen(path.c_str(), "abx");
+    result.Created = result.File != nullptr;
+    if (!result.Created && errno == EEXIST) {
+      result.Existed = true;
+      result.File = std::fopen(path.c_str(), "ab");
+    }
+    if (result.File == nullptr) result.ErrorCode = errno;
+    return result;
+  }
 };
 
 class TFakeGuard : public IInstanceGuard {

@@ -65,9 +65,11 @@ class MainFormTest : public ::testing::Test {
     services.Tone = &Tone;
     services.Registry = &Registry;
     services.Autostart = &Autostart;
+    services.LogFiles = &LogFiles;
     services.CreateInstanceGuard =
         [this](const std::string& name) -> std::unique_ptr<IInstanceGuard> {
       Journal.push_back("guard " + name);
+      if (!GuardError.empty()) throw EInstanceGuardError(GuardError);
       if (GuardFails) return nullptr;
       return std::make_unique<TFakeGuard>(GuardExists, &GuardReleased);
     };
@@ -106,8 +108,10 @@ class MainFormTest : public ::testing::Test {
   TFakeTone Tone;
   TMemoryRegistry Registry{Journal};
   TFakeAutostart Autostart;
+  TStdioLogFiles LogFiles;
   bool GuardExists = false;
   bool GuardFails = false;
+  std::string GuardError;
   bool GuardReleased = false;
   std::unique_ptr<TMainForm> Form;
 };
@@ -121,6 +125,7 @@ TEST_F(MainFormTest, StartUpRunsItsStepsInOrder) {
   const TJournal expected = {
       "hint settings 16051937 10000 100",
       "guard " + DecodeText(InstanceMutexName),
+      "tray show",
       "hook",
       "open " + key,
       "tray hint Vantorel (active)",
@@ -191,41 +196,68 @@ TEST_F(MainFormTest, WrongTypedSettingEndsStartUpAtThatStep) {
 struct TDuplicateCase {
   const char* Name;
   bool GuardExists;
-  bool GuardFails;
+  std::string GuardError;  // raised by the guard's creation when not empty
+  bool GuardNull;
+  std::string Message;
+  int ExitCode;
 };
 
 class DuplicateTest : public MainFormTest, public ::testing::WithParamInterface<TDuplicateCase> {};
 
 TEST_P(DuplicateTest, SaysSoOnceThenClosesWithoutTouchingAnything) {
-  GuardExists = GetParam().GuardExists;
-  GuardFails = GetParam().GuardFails;
+  const TDuplicateCase& c = GetParam();
+  GuardExists = c.GuardExists;
+  GuardError = c.GuardError;
+  GuardFails = c.GuardNull;
   StoreSettings(true, true);
   auto& form = Make();
   form.FormCreate();
 
-  EXPECT_EQ(Host.Messages, std::vector<std::string>{"Vantorel already running."});
+  EXPECT_EQ(Host.Messages, std::vector<std::string>{c.Message});
+  // No tray icon ever: the box is all the user sees of this copy.
   const TJournal expected = {
       "hint settings 16051937 10000 100",
       "guard " + DecodeText(InstanceMutexName),
-      "message Vantorel already running.",
+      "message " + c.Message,
       "post 1025",
   };
   EXPECT_EQ(Journal, expected);
+  EXPECT_FALSE(Tray.Shown);
   EXPECT_TRUE(form.CloseFlag);
   EXPECT_EQ(form.CpuList, nullptr);
 
   Host.RunQueue(form);
   EXPECT_TRUE(Host.Terminated);
+  EXPECT_EQ(Host.ExitCode, c.ExitCode);
   EXPECT_FALSE(fs::exists(LogPath()));  // a duplicate writes nothing
   EXPECT_EQ(std::count_if(Journal.begin(), Journal.end(),
                           [](const std::string& line) { return line.rfind("open", 0) == 0; }),
             0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guards, DuplicateTest,
-                         ::testing::Values(TDuplicateCase{"AnotherCopyRuns", true, false},
-                                           TDuplicateCase{"GuardCannotBeCreated", false, true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Guards, DuplicateTest,
+    ::testing::Values(
+        TDuplicateCase{"AnotherCopyRuns", true, "", false, "Vantorel already running.", 0},
+        TDuplicateCase{"GuardCannotBeCreated", false,
+                       "Cannot use the lock file '/run/user/1000/x.lock': it is a folder", false,
+                       "Vantorel cannot start. Cannot use the lock file "
+                       "'/run/user/1000/x.lock': it is a folder.",
+                       1},
+        TDuplicateCase{"GuardFactoryGivesNothing", false, "", true,
+                       "Vantorel cannot start. The single-instance guard could not be created.",
+                       1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MainFormTest, FirstCopyEndsWithStatusZero) {
+  auto& form = Make();
+  form.FormCreate();
+  EXPECT_TRUE(Tray.Shown);
+  form.ExitBtClick();
+  Host.RunQueue(form);
+  EXPECT_TRUE(Host.Terminated);
+  EXPECT_EQ(Host.ExitCode, 0);
+}
 
 TEST_F(MainFormTest, GuardIsHeldUntilTheWindowIsDestroyed) {
   auto& form = Make();
@@ -459,6 +491,23 @@ TEST_F(MainFormTest, FailedAlertLineStillSoundsButSkipsTheIncrement) {
   ASSERT_EQ(Host.Queue.size(), 1u);
   Host.RunQueue(form);
   EXPECT_EQ(Tone.Calls.size(), 5u);
+}
+
+// The tone service drops an alert that comes while another still plays;
+// the tick's own work does not depend on it.
+TEST_F(MainFormTest, AlertDroppedByABusyToneLeavesTheTickAlone) {
+  StoreSettings(true, true);
+  auto& form = Make();
+  form.FormCreate();
+  Tone.Busy = true;
+  form.BusyCount = 600;
+  Tick(1.0);
+  EXPECT_EQ(form.BusyCount, 501);
+  EXPECT_NO_THROW(Host.RunQueue(form));
+  EXPECT_EQ(Tone.Alerts, 1);
+  EXPECT_TRUE(Tone.Calls.empty());
+  const auto events = LogEvents(LogPath());
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Busy alert!"), 1);
 }
 
 TEST_F(MainFormTest, PauseAndContinueFollowThePresentationTable) {

@@ -1,12 +1,14 @@
 #pragma once
-// Small file helpers shared by the settings store and the login entry: both
-// keep user files that must never be left half-written.
+// Small file helpers of the settings store, the login entry and the event
+// log: user files that must never be left half-written or block the program.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/logfile.h"
 
 namespace vantorel {
 
@@ -35,6 +37,10 @@ bool ReplaceFile(const std::string& path, const std::string& text, unsigned newM
 // byte that does not start a well-formed sequence: overlong forms, surrogates
 // and values past U+10FFFF are not well-formed.
 std::optional<uint32_t> NextUtf8(std::string_view s, std::size_t& i);
+
+// The event log's open for one entry (see platform/logfile.h): exclusive
+// create, else the existing regular file, without blocking on anything else.
+TOpenedLogFile OpenRegularForAppend(const std::string& path);
 
 // Well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view text);

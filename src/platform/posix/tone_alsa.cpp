@@ -1,13 +1,16 @@
-// Tones through ALSA's default PCM. A missing or failing device leaves the
-// program silent: the alert is a nicety, never a reason for an error box.
+// Tones through ALSA's default PCM, on a thread of their own. A missing,
+// busy or failing device leaves the program silent: the alert is a nicety,
+// never a reason for an error box.
 
 #include <alsa/asoundlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdarg>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -22,61 +25,115 @@ constexpr unsigned LatencyUs = 100000;
 constexpr double Amplitude = 0.5 * 32767.0;
 // Short ramps at both ends keep the speaker from clicking.
 constexpr unsigned RampFrames = SampleRate / 500;  // 2 ms
+constexpr int WaitStepMs = 50;
 
 // ALSA prints its own diagnostics to stderr; one line of ours is enough.
 void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
+// The whole alert as one stream: pauses are silence, so the device is
+// opened once and the gaps are exact.
+std::vector<int16_t> Samples(const std::vector<TToneStep>& alert) {
+  std::vector<int16_t> samples;
+  for (const TToneStep& step : alert) {
+    const size_t frames = static_cast<size_t>(SampleRate) * step.DurationMs / 1000;
+    const size_t start = samples.size();
+    samples.resize(start + frames, 0);
+    // Outside what a speaker and a 48 kHz stream can carry: keep the time.
+    if (step.Frequency < 20 || step.Frequency >= SampleRate / 2) continue;
+    const double phaseStep = 2.0 * std::numbers::pi * step.Frequency / SampleRate;
+    for (size_t i = 0; i < frames; ++i) {
+      double gain = 1.0;
+      if (i < RampFrames) gain = static_cast<double>(i) / RampFrames;
+      if (frames - 1 - i < RampFrames) gain = static_cast<double>(frames - 1 - i) / RampFrames;
+      samples[start + i] =
+          static_cast<int16_t>(std::lround(Amplitude * gain * std::sin(phaseStep * i)));
+    }
+  }
+  return samples;
+}
+
 class TAlsaTone : public ITone {
  public:
-  TAlsaTone() { snd_lib_error_set_handler(QuietAlsaErrors); }
-
-  void Beep(unsigned frequency, unsigned durationMs) override {
-    if (durationMs == 0) return;
-    // Outside what a speaker and a 48 kHz stream can carry: keep the time.
-    if (frequency < 20 || frequency >= SampleRate / 2) {
-      Sleep(durationMs);
-      return;
+  TAlsaTone() {
+    snd_lib_error_set_handler(QuietAlsaErrors);
+    Worker = std::thread([this] { Run(); });
+  }
+  ~TAlsaTone() override {
+    {
+      std::lock_guard lock(Mutex);
+      Stopping = true;
     }
+    Wake.notify_all();
+    Worker.join();
+  }
+  TAlsaTone(const TAlsaTone&) = delete;
+  TAlsaTone& operator=(const TAlsaTone&) = delete;
+
+  bool Play(const std::vector<TToneStep>& alert) override {
+    {
+      std::lock_guard lock(Mutex);
+      if (Busy || Stopping) return false;
+      if (alert.empty()) return true;
+      Busy = true;
+      Pending = alert;
+    }
+    Wake.notify_all();
+    return true;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(Mutex);
+    for (;;) {
+      Wake.wait(lock, [this] { return Stopping || Busy; });
+      if (Stopping) return;
+      std::vector<TToneStep> alert = std::move(Pending);
+      lock.unlock();
+      PlayAlert(alert);
+      lock.lock();
+      Busy = false;
+    }
+  }
+
+  void PlayAlert(const std::vector<TToneStep>& alert) {
+    const std::vector<int16_t> samples = Samples(alert);
+    if (samples.empty()) return;
     snd_pcm_t* pcm = nullptr;
-    int rc = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+    // Non-blocking: a device that another program holds fails at once
+    // instead of holding this thread until it is free.
+    int rc = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (rc < 0) {
       Complain(rc);
       return;
     }
     rc = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
                             SampleRate, 1, LatencyUs);
-    if (rc >= 0) rc = Play(pcm, Samples(frequency, durationMs));
-    if (rc >= 0) rc = snd_pcm_drain(pcm);
+    if (rc >= 0) rc = Write(pcm, samples);
+    if (rc >= 0) rc = Drain(pcm);
     snd_pcm_close(pcm);
     if (rc < 0) Complain(rc);
   }
 
-  void Sleep(unsigned durationMs) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
+  bool StopRequested() {
+    std::lock_guard lock(Mutex);
+    return Stopping;
   }
 
- private:
-  static std::vector<int16_t> Samples(unsigned frequency, unsigned durationMs) {
-    const size_t frames = static_cast<size_t>(SampleRate) * durationMs / 1000;
-    std::vector<int16_t> samples(frames);
-    const double step = 2.0 * std::numbers::pi * frequency / SampleRate;
-    for (size_t i = 0; i < frames; ++i) {
-      double gain = 1.0;
-      if (i < RampFrames) gain = static_cast<double>(i) / RampFrames;
-      if (frames - 1 - i < RampFrames) gain = static_cast<double>(frames - 1 - i) / RampFrames;
-      samples[i] = static_cast<int16_t>(std::lround(Amplitude * gain * std::sin(step * i)));
-    }
-    return samples;
-  }
-
-  static int Play(snd_pcm_t* pcm, const std::vector<int16_t>& samples) {
+  int Write(snd_pcm_t* pcm, const std::vector<int16_t>& samples) {
     size_t done = 0;
     int recoveries = 0;
     while (done < samples.size()) {
+      if (StopRequested()) return 0;
       snd_pcm_sframes_t n = snd_pcm_writei(pcm, samples.data() + done, samples.size() - done);
+      if (n == -EAGAIN) {
+        // The buffer is full; waiting in steps keeps the close of the
+        // program from hanging on a device that stopped taking samples.
+        snd_pcm_wait(pcm, WaitStepMs);
+        continue;
+      }
       if (n < 0) {
         // Underruns and suspends can be recovered; a device that keeps
-        // failing must not hold the GUI thread.
+        // failing is given up.
         int rc =
             ++recoveries > 3 ? static_cast<int>(n) : snd_pcm_recover(pcm, static_cast<int>(n), 1);
         if (rc < 0) return rc;
@@ -87,13 +144,26 @@ class TAlsaTone : public ITone {
     return 0;
   }
 
+  int Drain(snd_pcm_t* pcm) {
+    int rc = snd_pcm_drain(pcm);
+    if (rc != -EAGAIN) return rc;
+    while (snd_pcm_state(pcm) == SND_PCM_STATE_DRAINING && !StopRequested())
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+  }
+
   void Complain(int rc) {
-    if (Complained) return;
-    Complained = true;
+    if (Complained.exchange(true)) return;
     std::fprintf(stderr, "vantorel: no sound for the busy alert: %s\n", snd_strerror(rc));
   }
 
-  bool Complained = false;
+  std::mutex Mutex;
+  std::condition_variable Wake;
+  bool Busy = false;
+  bool Stopping = false;
+  std::vector<TToneStep> Pending;
+  std::atomic<bool> Complained = false;
+  std::thread Worker;
 };
 
 }  // namespace

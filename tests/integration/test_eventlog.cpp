@@ -1,6 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::system_clock;
+
+ILogFileService& LogFiles() {
+  static const auto service = CreateLogFileService();
+  return *service;
+}
 
 class TTempDir {
  public:
@@ -87,13 +97,13 @@ class EventLog : public testing::Test {
 
 TEST_F(EventLog, EmptyPathWritesNothing) {
   fs::current_path(Dir.Path);
-  EXPECT_NO_THROW(WriteLog("", "Open", Afternoon));
+  EXPECT_NO_THROW(WriteLog(LogFiles(), "", "Open", Afternoon));
   EXPECT_TRUE(fs::is_empty(Dir.Path));
 }
 
 TEST_F(EventLog, NewFileGetsTheHeaderInTheSameWrite) {
   const fs::path log = Dir.Path / "vantorel.log";
-  WriteLog(log.string(), "Open by user", Afternoon);
+  WriteLog(LogFiles(), log.string(), "Open by user", Afternoon);
   const std::string title = DecodeText(ProductTitle);
   const std::string info = DecodeText(InfoText1);
   ASSERT_FALSE(title.empty());
@@ -101,7 +111,7 @@ TEST_F(EventLog, NewFileGetsTheHeaderInTheSameWrite) {
   EXPECT_EQ(CrLfLines(ReadAll(log)),
             (std::vector<std::string>{title, info, "", "03/15/26 13:04:05  Open by user"}));
 
-  WriteLog(log.string(), "Busy alert!", Afternoon + std::chrono::seconds(61));
+  WriteLog(LogFiles(), log.string(), "Busy alert!", Afternoon + std::chrono::seconds(61));
   EXPECT_EQ(ReadAll(log), title + "\r\n" + info + "\r\n\r\n" +
                               "03/15/26 13:04:05  Open by user\r\n" +
                               "03/15/26 13:05:06  Busy alert!\r\n");
@@ -111,7 +121,7 @@ TEST_F(EventLog, ExistingEmptyFileGetsNoHeader) {
   const fs::path log = Dir.Path / "empty.log";
   std::ofstream(log).close();
   ASSERT_TRUE(fs::exists(log));
-  WriteLog(log.string(), "Closed", Afternoon);
+  WriteLog(LogFiles(), log.string(), "Closed", Afternoon);
   EXPECT_EQ(ReadAll(log), "03/15/26 13:04:05  Closed\r\n");
 }
 
@@ -132,7 +142,7 @@ TEST_F(EventLog, OnlyExactMidnightDropsTheTime) {
     SCOPED_TRACE(c.Expected);
     const Clock::time_point when = LocalTime(2026, 3, 15, c.Hour, c.Minute, c.Second, c.Millis);
     EXPECT_EQ(FormatLogTime(when), c.Expected);
-    WriteLog(log.string(), "Open", when);
+    WriteLog(LogFiles(), log.string(), "Open", when);
     expected += c.Expected + "  Open\r\n";
   }
   EXPECT_EQ(ReadAll(log), expected);
@@ -190,7 +200,7 @@ TEST_F(EventLog, CharactersTheCharsetLacksBecomeQuestionMarks) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
   const fs::path log = Dir.Path / "ascii.log";
   std::ofstream(log).close();
-  WriteLog(log.string(), "Open", Afternoon);
+  WriteLog(LogFiles(), log.string(), "Open", Afternoon);
   EXPECT_EQ(ReadAll(log), "2026?03?15? 13?04?05?  Open\r\n");
 }
 
@@ -226,13 +236,13 @@ TEST_F(EventLog, OverlongPathFailsBeforeTouchingTheDisk) {
     }
     if (c.Accepted) {
       fs::create_directories(fs::path(path).parent_path());
-      EXPECT_NO_THROW(WriteLog(path, "Open", Afternoon));
+      EXPECT_NO_THROW(WriteLog(LogFiles(), path, "Open", Afternoon));
       EXPECT_TRUE(fs::exists(path));
       for (const auto& entry : fs::directory_iterator(Dir.Path)) fs::remove_all(entry.path());
       continue;
     }
     try {
-      WriteLog(path, "Open", Afternoon);
+      WriteLog(LogFiles(), path, "Open", Afternoon);
       ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
       EXPECT_EQ(e.ErrorCode(), ENOENT);
@@ -241,6 +251,9 @@ TEST_F(EventLog, OverlongPathFailsBeforeTouchingTheDisk) {
     EXPECT_TRUE(fs::is_empty(Dir.Path));
   }
 }
+
+// The size of the file that the size-limit row finds: it cannot grow.
+constexpr rlim_t FileSizeLimit = 6;
 
 struct TFailureCase {
   std::string Name;
@@ -257,14 +270,23 @@ class EventLogFailure : public testing::TestWithParam<TFailureCase> {
   TTempDir Dir;
 };
 
-// Runs in a child that gives up root first, since root may write anything.
-int CheckFailureAsUser(const TFailureCase& c, const fs::path& dir) {
-  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+// Runs in a child: a read-only row gives up root first, since root may
+// write anything; a size-limit row caps the size of files it writes.
+int CheckFailureInChild(const TFailureCase& c, const fs::path& dir) {
+  if (c.Name.rfind("ReadOnly", 0) == 0 && geteuid() == 0 &&
+      (setgid(65534) != 0 || setuid(65534) != 0))
+    return 10;
+  if (c.Name.rfind("SizeLimit", 0) == 0) {
+    // A write past the limit fails with EFBIG instead of raising SIGXFSZ.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{FileSizeLimit, FileSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 16;
+  }
   const std::string path = c.Break(dir);
   const std::string before = fs::exists(path) ? ReadAll(path) : "<none>";
   const int descriptors = OpenDescriptors();
   try {
-    WriteLog(path, "Open", Clock::now());
+    WriteLog(LogFiles(), path, "Open", Clock::now());
     std::fprintf(stderr, "no error\n");
     return 11;
   } catch (const EInOutError& e) {
@@ -288,14 +310,14 @@ TEST_P(EventLogFailure, ReportsTheErrorAndKeepsNoDescriptor) {
   const TFailureCase& c = GetParam();
   // World-searchable, so that an unprivileged child can reach the files.
   fs::permissions(Dir.Path, fs::perms::all);
-  if (c.Name.rfind("ReadOnly", 0) == 0) {
-    EXPECT_EXIT(std::exit(CheckFailureAsUser(c, Dir.Path)), testing::ExitedWithCode(0), "");
+  if (c.Name.rfind("ReadOnly", 0) == 0 || c.Name.rfind("SizeLimit", 0) == 0) {
+    EXPECT_EXIT(std::exit(CheckFailureInChild(c, Dir.Path)), testing::ExitedWithCode(0), "");
     return;
   }
   const std::string path = c.Break(Dir.Path);
   const int descriptors = OpenDescriptors();
   try {
-    WriteLog(path, "Open", Clock::now());
+    WriteLog(LogFiles(), path, "Open", Clock::now());
     ADD_FAILURE() << "no error";
   } catch (const EInOutError& e) {
     EXPECT_EQ(e.ErrorCode(), c.ExpectedCode) << e.what();
@@ -305,56 +327,140 @@ TEST_P(EventLogFailure, ReportsTheErrorAndKeepsNoDescriptor) {
   EXPECT_EQ(OpenDescriptors(), descriptors);
   if (c.Repair) {
     c.Repair(Dir.Path);
-    EXPECT_NO_THROW(WriteLog(path, "Open", Clock::now()));
+    EXPECT_NO_THROW(WriteLog(LogFiles(), path, "Open", Clock::now()));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, EventLogFailure,
-    testing::Values(
-        TFailureCase{"VanishedFolder",
-                     [](const fs::path& dir) {
-                       fs::create_directory(dir / "gone");
-                       fs::remove(dir / "gone");
-                       return (dir / "gone" / "x.log").string();
-                     },
-                     ENOENT, "Cannot create the log file '",
-                     [](const fs::path& dir) { fs::create_directory(dir / "gone"); }},
-        TFailureCase{"FolderInThePlaceOfTheFile",
-                     [](const fs::path& dir) {
-                       fs::create_directory(dir / "x.log");
-                       return (dir / "x.log").string();
-                     },
-                     EISDIR, "Cannot open the log file '",
-                     [](const fs::path& dir) { fs::remove(dir / "x.log"); }},
-        TFailureCase{"FileInThePlaceOfTheFolder",
-                     [](const fs::path& dir) {
-                       std::ofstream(dir / "plain").close();
-                       return (dir / "plain" / "x.log").string();
-                     },
-                     ENOTDIR, "Cannot create the log file '", nullptr},
-        TFailureCase{"DeviceWithoutSpace", [](const fs::path&) { return std::string("/dev/full"); },
-                     ENOSPC, "Cannot write the log file '", nullptr},
-        TFailureCase{"ReadOnlyFile",
-                     [](const fs::path& dir) {
-                       const fs::path log = dir / "ro.log";
-                       if (!fs::exists(log)) std::ofstream(log) << "kept\r\n";
-                       fs::permissions(log, fs::perms::owner_read | fs::perms::group_read |
-                                                fs::perms::others_read);
-                       return log.string();
-                     },
-                     EACCES, "Cannot open the log file '", nullptr},
-        TFailureCase{"ReadOnlyFolder",
-                     [](const fs::path& dir) {
-                       const fs::path folder = dir / "locked";
-                       fs::create_directory(folder);
-                       fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
+    testing::Values(TFailureCase{"VanishedFolder",
+                                 [](const fs::path& dir) {
+                                   fs::create_directory(dir / "gone");
+                                   fs::remove(dir / "gone");
+                                   return (dir / "gone" / "x.log").string();
+                                 },
+                                 ENOENT, "Cannot create the log file '",
+                                 [](const fs::path& dir) { fs::create_directory(dir / "gone"); }},
+                    TFailureCase{"FolderInThePlaceOfTheFile",
+                                 [](const fs::path& dir) {
+                                   fs::create_directory(dir / "x.log");
+                                   return (dir / "x.log").string();
+                                 },
+                                 EISDIR, "Cannot open the log file '",
+                                 [](const fs::path& dir) { fs::remove(dir / "x.log"); }},
+                    TFailureCase{"FileInThePlaceOfTheFolder",
+                                 [](const fs::path& dir) {
+                                   std::ofstream(dir / "plain").close();
+                                   return (dir / "plain" / "x.log").string();
+                                 },
+                                 ENOTDIR, "Cannot create the log file '", nullptr},
+                    TFailureCase{"SizeLimitReached",
+                                 [](const fs::path& dir) {
+                                   const fs::path log = dir / "full.log";
+                                   if (!fs::exists(log)) std::ofstream(log) << "kept\r\n";
+                                   return log.string();
+                                 },
+                                 EFBIG, "Cannot write the log file '", nullptr},
+                    TFailureCase{"ReadOnlyFile",
+                                 [](const fs::path& dir) {
+                                   const fs::path log = dir / "ro.log";
+                                   if (!fs::exists(log)) std::ofstream(log) << "kept\r\n";
+                                   fs::permissions(log, fs::perms::owner_read |
+                                                            fs::perms::group_read |
+                                                            fs::perms::others_read);
+                                   return log.string();
+                                 },
+                                 EACCES, "Cannot open the log file '", nullptr},
+                    TFailureCase{"ReadOnlyFolder",
+                                 [](const fs::path& dir) {
+                                   const fs::path folder = dir / "locked";
+                                   fs::create_directory(folder);
+                                   fs::permissions(
+                                       folder, fs::perms::owner_read | fs::perms::owner_exec |
                                                    fs::perms::group_read | fs::perms::group_exec |
                                                    fs::perms::others_read | fs::perms::others_exec);
-                       return (folder / "x.log").string();
-                     },
-                     EACCES, "Cannot create the log file '", nullptr}),
+                                   return (folder / "x.log").string();
+                                 },
+                                 EACCES, "Cannot create the log file '", nullptr}),
     [](const testing::TestParamInfo<TFailureCase>& info) { return info.param.Name; });
+
+// A FIFO at the log path used to hold the program in the open until a
+// reader came, and a device swallowed the entries. Anything but a regular
+// file is refused at once, also behind a symbolic link, and nothing is
+// written to it. Each row runs in a child that an alarm ends if it blocks.
+TEST_F(EventLog, AnythingButARegularFileIsRefusedWithoutWaiting) {
+  struct TCase {
+    std::string Name;
+    // Makes the thing at the returned path; *reader gets a FIFO's read end.
+    std::function<std::string(const fs::path& dir, int* reader)> Make;
+  };
+  const auto fifo = [](const fs::path& path) {
+    if (mkfifo(path.c_str(), 0600) != 0) std::exit(20);
+  };
+  const std::vector<TCase> cases = {
+      {"fifo without a reader",
+       [&](const fs::path& dir, int*) {
+         fifo(dir / "x.log");
+         return (dir / "x.log").string();
+       }},
+      {"fifo with a reader",
+       [&](const fs::path& dir, int* reader) {
+         fifo(dir / "x.log");
+         *reader = open((dir / "x.log").c_str(), O_RDONLY | O_NONBLOCK);
+         return (dir / "x.log").string();
+       }},
+      {"symlink to a fifo",
+       [&](const fs::path& dir, int*) {
+         fifo(dir / "pipe");
+         fs::create_symlink(dir / "pipe", dir / "x.log");
+         return (dir / "x.log").string();
+       }},
+      {"character device", [](const fs::path&, int*) { return std::string("/dev/null"); }},
+      {"symlink to a device",
+       [](const fs::path& dir, int*) {
+         fs::create_symlink("/dev/null", dir / "x.log");
+         return (dir / "x.log").string();
+       }},
+      {"socket",
+       [](const fs::path& dir, int*) {
+         const std::string path = (dir / "x.log").string();
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+           std::exit(21);
+         return path;
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    EXPECT_EXIT(
+        {
+          alarm(30);
+          int reader = -1;
+          const std::string path = c.Make(dir.Path, &reader);
+          const int descriptors = OpenDescriptors();
+          int status = 0;
+          try {
+            WriteLog(LogFiles(), path, "Open", Clock::now());
+            status = 11;
+          } catch (const EInOutError& e) {
+            if (e.ErrorCode() != EINVAL) status = 12;
+            if (std::string(e.what()) !=
+                "Cannot open the log file '" + path + "': it is not a regular file")
+              status = 13;
+            if (status != 0) std::fprintf(stderr, "%s\n", e.what());
+          }
+          if (status == 0 && OpenDescriptors() != descriptors) status = 14;
+          char byte;
+          if (status == 0 && reader >= 0 && read(reader, &byte, 1) > 0) status = 15;
+          std::exit(status);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
 
 }  // namespace
 }  // namespace vantorel
