@@ -23,6 +23,7 @@
 #include "platform/posix/xdgassoc.h"
 #include "platform/process.h"
 #include "platform/session.h"
+#include "platform/sysinfo.h"
 #include "platform/tone.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   auto associations = CreateAssociationView();
   auto launcher = CreateLauncher();
   auto tone = CreateTone();
+  auto systemInfo = CreateSystemInfo();
   TModuleLoadSampler sampler;
 
   TTrayHostServices services;
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
   services.OpenInBrowser = [&](const std::string& address) {
     return OpenInBrowser(address, *associations, *launcher);
   };
+  services.SystemInfo = systemInfo.get();
   services.ExecutablePath = ExecutablePath();
   services.Arguments = arguments;
 
