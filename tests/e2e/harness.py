@@ -299,20 +299,22 @@ class Desktop:
         if not SCREENSHOTS:
             return
         panel = wait_for(self.panel_window, what="the tray panel")
+        # Places are read once: every extra query costs processor time that
+        # the gauge would show.
+        _, ix, iy, w, h = wait_for(self.icon_window, what="the tray icon")
+        px, py, _, _ = self.window_rect(panel)
+        left, top = ix - px + (w - 16) // 2, iy - py + (h - 16) // 2
 
         def grab():
-            _, ix, iy, w, h = wait_for(self.icon_window, what="the tray icon")
-            px, py, _, _ = self.window_rect(panel)
             data = subprocess.run(["import", "-window", panel, "-depth", "8", "ppm:-"],
                                   env=self.env(), capture_output=True, check=True).stdout
             rows = parse_ppm(data)
-            left, top = ix - px + (w - 16) // 2, iy - py + (h - 16) // 2
             if top < 0 or left < 0 or top + 16 > len(rows) or left + 16 > len(rows[0]):
                 return None
             icon = [rows[top + r][left:left + 16] for r in range(16)]
             return data if matches(icon, expected_image(level)) else None
 
-        data = wait_for(grab, timeout=timeout, interval=0.5, what="level %d to grab" % level)
+        data = wait_for(grab, timeout=timeout, interval=1.5, what="level %d to grab" % level)
         magnify(data, 8, name)
 
     def publish_window(self, name, window):
