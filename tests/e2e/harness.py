@@ -321,16 +321,17 @@ class Desktop:
         """Writes a window with the frame the window manager drew around it."""
         if not SCREENSHOTS:
             return
-        subprocess.run(["import", "-frame", "-window", window, publish_path(name)],
-                       env=self.env(), check=True)
+        data = subprocess.run(["import", "-frame", "-window", window, "png:-"],
+                              env=self.env(), capture_output=True, check=True).stdout
+        write_png(data, [], name)
 
     def publish_region(self, name, source, rect):
         """Writes the part x, y, width, height of a saved screenshot."""
         if not SCREENSHOTS:
             return
         x, y, w, h = rect
-        subprocess.run(["convert", source, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
-                        publish_path(name)], check=True)
+        with open(source, "rb") as f:
+            write_png(f.read(), ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"], name)
 
     def icon_pixels(self):
         """The 16 x 16 picture centred in the icon window. Only the icon window
@@ -356,16 +357,20 @@ class Desktop:
         self.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", str(button))
 
 
-def publish_path(name):
+def write_png(data, operations, name):
+    """Writes an image given as file data, changed by ImageMagick operations,
+    into the screenshots folder. Without dates or comments in the file, an
+    unchanged picture gives an unchanged file, so runs leave no noise to
+    commit."""
     os.makedirs(SCREENSHOTS, exist_ok=True)
-    return os.path.join(SCREENSHOTS, name)
+    subprocess.run(["convert", "-", *operations, "-strip", "-define",
+                    "png:exclude-chunks=date,time", "png:" + os.path.join(SCREENSHOTS, name)],
+                   input=data, check=True)
 
 
 def magnify(data, factor, name):
-    """Enlarges an image given as file data, each pixel a square, into the
-    screenshots folder."""
-    subprocess.run(["convert", "-", "-filter", "point", "-resize", "%d%%" % (factor * 100),
-                    publish_path(name)], input=data, check=True)
+    """Enlarges an image, each pixel a square, into the screenshots folder."""
+    write_png(data, ["-filter", "point", "-resize", "%d%%" % (factor * 100)], name)
 
 
 def parse_ppm(data):
