@@ -24,6 +24,7 @@
 #include "platform/posix/xdgassoc.h"
 #include "platform/process.h"
 #include "platform/session.h"
+#include "platform/sysinfo.h"
 #include "platform/tone.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   auto launcher = CreateLauncher();
   auto tone = CreateTone();
   auto logFiles = CreateLogFileService();
+  auto systemInfo = CreateSystemInfo();
   TModuleLoadSampler sampler;
 
   TTrayHostServices services;
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
   services.OpenInBrowser = [&](const std::string& address) {
     return OpenInBrowser(address, *associations, *launcher);
   };
+  services.SystemInfo = systemInfo.get();
   services.ExecutablePath = ExecutablePath();
   services.Arguments = arguments;
 

@@ -142,12 +142,12 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect geometry) 
 
 }  // namespace
 
-TAboutDialog::TAboutDialog(QWidget* owner, TOpenInBrowser openInBrowser, TGuard guard,
-                           TEnableBlurBehind enableBlurBehind)
-    : QDialog(owner), SystemInfo(CreateSystemInfo()), Guard(std::move(guard)) {
+TAboutDialog::TAboutDialog(QWidget* owner, ISystemInfo& systemInfo, TOpenInBrowser openInBrowser,
+                           TGuard guard, TEnableBlurBehind enableBlurBehind)
+    : QDialog(owner), Guard(std::move(guard)) {
   InitAboutResources();
   AboutForm = std::make_unique<TAboutForm>(
-      *SystemInfo, std::move(openInBrowser), [] { QApplication::processEvents(); },
+      systemInfo, std::move(openInBrowser), [] { QApplication::processEvents(); },
       std::move(enableBlurBehind));
 
   setWindowTitle(QStringLiteral("About..."));

@@ -23,10 +23,11 @@ class TAboutDialog : public QDialog {
   using TGuard = std::function<void(const std::function<void()>& handler)>;
 
   // The controls carry their names as object names (HomeBt, BakImage, ...).
-  // Without a guard, an exception from a link is shown in a stop box titled
-  // with the application's name.
-  TAboutDialog(QWidget* owner, TOpenInBrowser openInBrowser, TGuard guard = {},
-               TEnableBlurBehind enableBlurBehind = EnableBlurBehind);
+  // The system facts come from the owner, which keeps them alive while the
+  // window exists. Without a guard, an exception from a link is shown in a
+  // stop box titled with the application's name.
+  TAboutDialog(QWidget* owner, ISystemInfo& systemInfo, TOpenInBrowser openInBrowser,
+               TGuard guard = {}, TEnableBlurBehind enableBlurBehind = EnableBlurBehind);
   ~TAboutDialog() override;
 
   const TAboutForm& Form() const { return *AboutForm; }
@@ -41,7 +42,6 @@ class TAboutDialog : public QDialog {
   void ApplyLook();
   void RunGuarded(const std::function<void()>& handler);
 
-  std::unique_ptr<ISystemInfo> SystemInfo;
   std::unique_ptr<TAboutForm> AboutForm;
   TGuard Guard;
 

@@ -231,7 +231,7 @@ bool TTrayHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTrayHost::ShowAbout() {
-  TAboutDialog about(MainWindow.get(), S.OpenInBrowser,
+  TAboutDialog about(MainWindow.get(), *S.SystemInfo, S.OpenInBrowser,
                      [this](const std::function<void()>& handler) { Guard(handler); });
   // Modal to the hidden main window only: the tray icon and its menu must
   // keep working while the About window is open.

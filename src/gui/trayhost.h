@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/mainform.h"
+#include "platform/sysinfo.h"
 
 class QAction;
 class QMenu;
@@ -33,6 +34,7 @@ struct TTrayHostServices {
   std::function<std::unique_ptr<IInstanceGuard>(const std::string&)> CreateInstanceGuard;
   std::function<std::string()> DefaultLogFile;
   std::function<bool(const std::string& address)> OpenInBrowser;
+  ISystemInfo* SystemInfo = nullptr;  // for the About window's contact link
   std::string ExecutablePath;
   std::vector<std::string> Arguments;
 };

@@ -16,16 +16,22 @@ import unittest
 
 BINARY = None
 TOOL = None
+# Where the pictures for people go (docs/screenshots in the source tree);
+# None keeps a run from writing any.
+SCREENSHOTS = os.environ.get("VANTOREL_SCREENSHOTS") or None
 
 
 def parse_binary():
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--tool")
+    parser.add_argument("--screenshots")
     known, rest = parser.parse_known_args()
-    global BINARY, TOOL
+    global BINARY, TOOL, SCREENSHOTS
     BINARY = os.path.abspath(known.binary)
     TOOL = os.path.abspath(known.tool) if known.tool else None
+    if known.screenshots:
+        SCREENSHOTS = known.screenshots
     return [sys.argv[0]] + rest
 
 
@@ -288,6 +294,55 @@ class Desktop:
     def save_screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env(), check=True)
 
+    def window_rect(self, window):
+        """Absolute x, y, width, height of a window."""
+        info = self.x("xwininfo", "-id", window)
+        values = [int(info.split(key)[1].split()[0])
+                  for key in ("Absolute upper-left X:", "Absolute upper-left Y:", "Width:",
+                              "Height:")]
+        return tuple(values)
+
+    def publish_icon(self, name, level, timeout=30):
+        """Writes the tray panel with the icon in it, eight times enlarged
+        without smoothing, once a grab shows the icon at the given level: the
+        gauge may move between a check and a grab."""
+        if not SCREENSHOTS:
+            return
+        panel = wait_for(self.panel_window, what="the tray panel")
+        # Places are read once: every extra query costs processor time that
+        # the gauge would show.
+        _, ix, iy, w, h = wait_for(self.icon_window, what="the tray icon")
+        px, py, _, _ = self.window_rect(panel)
+        left, top = ix - px + (w - 16) // 2, iy - py + (h - 16) // 2
+
+        def grab():
+            data = subprocess.run(["import", "-window", panel, "-depth", "8", "ppm:-"],
+                                  env=self.env(), capture_output=True, check=True).stdout
+            rows = parse_ppm(data)
+            if top < 0 or left < 0 or top + 16 > len(rows) or left + 16 > len(rows[0]):
+                return None
+            icon = [rows[top + r][left:left + 16] for r in range(16)]
+            return data if matches(icon, expected_image(level)) else None
+
+        data = wait_for(grab, timeout=timeout, interval=1.5, what="level %d to grab" % level)
+        magnify(data, 8, name)
+
+    def publish_window(self, name, window):
+        """Writes a window with the frame the window manager drew around it."""
+        if not SCREENSHOTS:
+            return
+        data = subprocess.run(["import", "-frame", "-window", window, "png:-"],
+                              env=self.env(), capture_output=True, check=True).stdout
+        write_png(data, [], name)
+
+    def publish_region(self, name, source, rect):
+        """Writes the part x, y, width, height of a saved screenshot."""
+        if not SCREENSHOTS:
+            return
+        x, y, w, h = rect
+        with open(source, "rb") as f:
+            write_png(f.read(), ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"], name)
+
     def icon_pixels(self):
         """The 16 x 16 picture centred in the icon window. Only the icon window
         is read: a whole-screen grab costs enough processor time to move the
@@ -310,6 +365,22 @@ class Desktop:
     def click_icon(self, button=1):
         x, y, w, h = wait_for(self.icon_geometry, what="the tray icon")
         self.x("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", str(button))
+
+
+def write_png(data, operations, name):
+    """Writes an image given as file data, changed by ImageMagick operations,
+    into the screenshots folder. Without dates or comments in the file, an
+    unchanged picture gives an unchanged file, so runs leave no noise to
+    commit."""
+    os.makedirs(SCREENSHOTS, exist_ok=True)
+    subprocess.run(["convert", "-", *operations, "-strip", "-define",
+                    "png:exclude-chunks=date,time", "png:" + os.path.join(SCREENSHOTS, name)],
+                   input=data, check=True)
+
+
+def magnify(data, factor, name):
+    """Enlarges an image, each pixel a square, into the screenshots folder."""
+    write_png(data, ["-filter", "point", "-resize", "%d%%" % (factor * 100)], name)
 
 
 def parse_ppm(data):
@@ -342,7 +413,9 @@ def busy_child(cpu=0):
 
 def open_menu_and_choose(desktop, position, screenshot=None):
     """Right-clicks the icon and picks the menu item at position (1 = first,
-    the separator not counted) with the keyboard, as a user could."""
+    the separator not counted) with the keyboard, as a user could. With a
+    screenshot path, the screen is saved there while the menu is open, and the
+    menu's x, y, width, height are returned."""
     # The icon's own window counts among the program's visible windows.
     before = set(desktop.visible_app_windows())
     menu = None
@@ -360,11 +433,18 @@ def open_menu_and_choose(desktop, position, screenshot=None):
         raise AssertionError("the menu did not open")
     desktop.x("xdotool", "key", *(["Down"] * position))
     time.sleep(0.2)
+    rect = None
     if screenshot:
         desktop.save_screenshot(screenshot)
+        rects = [desktop.window_rect(window) for window in menu]
+        left, top = min(r[0] for r in rects), min(r[1] for r in rects)
+        right = max(r[0] + r[2] for r in rects)
+        bottom = max(r[1] + r[3] for r in rects)
+        rect = (left, top, right - left, bottom - top)
     desktop.x("xdotool", "key", "Return")
     wait_for(lambda: not menu & set(desktop.visible_app_windows()), timeout=10,
              what="the menu to close")
+    return rect
 
 
 def _visible_app_windows(self):

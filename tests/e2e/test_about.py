@@ -118,7 +118,7 @@ class AboutTest(unittest.TestCase):
         # (199, 99) lies under the Contact button; these two are in the open.
         self.assertEqual(screen[y + 62][x + 252], (221, 219, 216))
         self.assertEqual(screen[y + 112][x + 152], (221, 219, 216))
-        self.desktop.save_screenshot(os.path.join(os.getcwd(), "about-window.png"))
+        self.desktop.publish_window("linux-about.png", window)
 
     def test_each_link_opens_its_address_in_the_associated_browser(self):
         window = self.open_about()

@@ -33,14 +33,20 @@ class MenuTest(unittest.TestCase):
         self.assertEqual(self.desktop.icon_level(), 17)
         time.sleep(0.5)
         self.assertEqual(self.desktop.icon_level(), 17)  # no tick while paused
+        self.desktop.publish_icon("linux-tray-paused.png", 17, timeout=5)
         self.desktop.click_icon(1)
         wait_for(lambda: self.desktop.icon_level() not in (None, 17), timeout=2,
                  what="the gauge image after the click")
 
     def test_menu_look_follows_the_skin(self):
         path = os.path.join(self.desktop.root, "menu.png")
-        open_menu_and_choose(self.desktop, PAUSE, screenshot=path)
+        menu = open_menu_and_choose(self.desktop, PAUSE, screenshot=path)
         screen = self.desktop.screenshot()  # menu closed again: only the icon
+        # The menu with the panel it came from: from the screen's top-left
+        # corner to a margin past the menu.
+        width = min(len(screen[0]), menu[0] + menu[2] + 16)
+        height = min(len(screen), menu[1] + menu[3] + 16)
+        self.desktop.publish_region("linux-menu.png", path, (0, 0, width, height))
         shot = harness_read(self.desktop, path)
         select = [(x, y) for y, row in enumerate(shot) for x, p in enumerate(row) if p == SELECT]
         self.assertGreater(len(select), 200, "the highlighted item is filled with the select colour")

@@ -28,6 +28,7 @@ class TrayTest(unittest.TestCase):
         level = wait_for(lambda: self.desktop.icon_level() == 0, timeout=30, interval=1.5,
                          what="the empty gauge on an idle machine")
         self.assertTrue(level)
+        self.desktop.publish_icon("linux-tray-idle.png", 0)
 
     def test_busy_processor_fills_the_gauge_and_it_empties_again(self):
         self.start_and_wait_for_icon()

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ void Click(QWidget* control) {
   QApplication::processEvents();
 }
 
+// Facts the owner hands in; the dialog must not ask the computer itself.
+class TFakeSystemInfo final : public ISystemInfo {
+ public:
+  std::optional<uint32_t> TempVolumeSerialNumber() override { return Serial; }
+  std::optional<std::string> ComputerName() override { return Name; }
+  std::optional<uint32_t> Serial = 0x0BADF00Du;
+  std::optional<std::string> Name = std::string("studio-pc");
+};
+
 struct TPlacement {
   const char* Name;
   QRect Geometry;
@@ -71,6 +81,7 @@ class AboutDialogTest : public ::testing::Test {
     return control;
   }
   static QColor At(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+  TFakeSystemInfo System;
   std::vector<std::string> Opened;
   TOpenInBrowser Recorder() {
     return [this](const std::string& address) {
@@ -81,7 +92,7 @@ class AboutDialogTest : public ::testing::Test {
 };
 
 TEST_F(AboutDialogTest, WindowAndControlsAsDesigned) {
-  TAboutDialog dialog(nullptr, Recorder());
+  TAboutDialog dialog(nullptr, System, Recorder());
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About..."));
   EXPECT_EQ(dialog.size(), QSize(400, 170));
   EXPECT_EQ(dialog.minimumSize(), QSize(400, 170));
@@ -118,7 +129,7 @@ TEST_F(AboutDialogTest, WindowAndControlsAsDesigned) {
 }
 
 TEST_F(AboutDialogTest, TextsHintsAndFonts) {
-  TAboutDialog dialog(nullptr, Recorder());
+  TAboutDialog dialog(nullptr, System, Recorder());
   const TAboutForm& form = dialog.Form();
   auto* prodName = Control<QLabel>(dialog, "ProdNameLabel");
   auto* tolvane = Control<QLabel>(dialog, "TolvaneLabel");
@@ -169,7 +180,7 @@ TEST_F(AboutDialogTest, TextsHintsAndFonts) {
 }
 
 TEST_F(AboutDialogTest, GlyphsHaveTransparentBackgroundsAndAGreyDisabledLook) {
-  TAboutDialog dialog(nullptr, Recorder());
+  TAboutDialog dialog(nullptr, System, Recorder());
   struct TGlyphCase {
     const char* Button;
     QSize Size;
@@ -209,7 +220,7 @@ TEST_F(AboutDialogTest, GlyphsHaveTransparentBackgroundsAndAGreyDisabledLook) {
 }
 
 TEST_F(AboutDialogTest, FlatLookWithoutBlurServiceShowsTheGradient) {
-  TAboutDialog dialog(nullptr, Recorder());
+  TAboutDialog dialog(nullptr, System, Recorder());
   ASSERT_TRUE(ShowAndWait(dialog));
   // The offscreen platform has no blur service.
   EXPECT_EQ(dialog.Form().BlurStatus, -1);
@@ -278,7 +289,7 @@ TEST_F(AboutDialogTest, GlassLookWhenTheBlurServiceAnswers) {
   for (int32_t status : {0, -2147467259}) {
     SCOPED_TRACE(status);
     std::vector<TBlurRegion> regions;
-    TAboutDialog dialog(nullptr, Recorder(), {},
+    TAboutDialog dialog(nullptr, System, Recorder(), {},
                         [&](uint64_t, bool, const TBlurRegion& region, bool, uint32_t) {
                           regions.push_back(region);
                           return status;
@@ -315,13 +326,18 @@ TEST_F(AboutDialogTest, ClicksOpenTheirAddresses) {
   const TClickCase cases[] = {
       {"HomeBt", [](const TAboutForm&) { return DecodeText(HomePageAddress); }},
       {"DonateBt", [](const TAboutForm&) { return DecodeText(DonatePageAddress); }},
-      {"ContactBt", [](const TAboutForm& form) { return form.ContactAddress(); }},
+      {"ContactBt",
+       [](const TAboutForm&) {
+         return DecodeText(ContactPageAddress) + "?" + DecodeText(ContactNameKey) + ProductName +
+                "&" + DecodeText(ContactIdKey) +
+                EncodeText(DecodeText(MachineIdPrefix) + "|0BADF00D|0|027000|studio-pc|");
+       }},
       {"TolvaneLabel", [](const TAboutForm&) { return DecodeText(MakerSiteAddress); }},
   };
   for (const TClickCase& c : cases) {
     SCOPED_TRACE(c.Control);
     Opened.clear();
-    TAboutDialog dialog(nullptr, Recorder());
+    TAboutDialog dialog(nullptr, System, Recorder());
     ASSERT_TRUE(ShowAndWait(dialog));
     QWidget* control = Control(dialog, c.Control);
     ASSERT_NE(control, nullptr);
@@ -333,10 +349,41 @@ TEST_F(AboutDialogTest, ClicksOpenTheirAddresses) {
   }
 }
 
+struct TFactsCase {
+  const char* Name;
+  std::optional<uint32_t> Serial;
+  std::optional<std::string> ComputerName;
+  const char* IdFields;  // what follows the prefix, before encoding
+};
+
+TEST_F(AboutDialogTest, ContactLinkCarriesTheFactsItWasGiven) {
+  const TFactsCase cases[] = {
+      {"both known", 0x0000ABCDu, "build-box", "|0000ABCD|0|027000|build-box|"},
+      {"neither readable", std::nullopt, std::nullopt, "|00000000|0|027000|<noname>|"},
+  };
+  for (const TFactsCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Opened.clear();
+    System.Serial = c.Serial;
+    System.Name = c.ComputerName;
+    TAboutDialog dialog(nullptr, System, Recorder());
+    ASSERT_TRUE(ShowAndWait(dialog));
+    Click(Control(dialog, "ContactBt"));
+    ASSERT_EQ(Opened.size(), 1u);
+    const std::string idKey = "&" + DecodeText(ContactIdKey);
+    const size_t at = Opened[0].rfind(idKey);
+    ASSERT_NE(at, std::string::npos) << Opened[0];
+    const std::string id = Opened[0].substr(at + idKey.size());
+    EXPECT_EQ(id, EncodeText(DecodeText(MachineIdPrefix) + c.IdFields));
+    EXPECT_EQ(DecodeText(id), DecodeText(MachineIdPrefix) + c.IdFields);
+  }
+}
+
 TEST_F(AboutDialogTest, LauncherErrorGoesToTheGuard) {
   std::vector<std::string> errors;
   TAboutDialog dialog(
-      nullptr, [](const std::string&) -> bool { throw std::runtime_error("Invalid data type"); },
+      nullptr, System,
+      [](const std::string&) -> bool { throw std::runtime_error("Invalid data type"); },
       [&](const std::function<void()>& handler) {
         try {
           handler();
@@ -377,7 +424,7 @@ TEST_F(AboutDialogTest, CloseRequestWhileAltIsHeldIsIgnored) {
   };
   for (const TCloseCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TAboutDialog dialog(nullptr, Recorder());
+    TAboutDialog dialog(nullptr, System, Recorder());
     ASSERT_TRUE(ShowAndWait(dialog));
     QWindow* window = dialog.windowHandle();
     if (c.HeldKey != 0) qt_handleKeyEvent(window, QEvent::KeyPress, c.HeldKey, c.HeldModifiers);
