@@ -32,6 +32,7 @@ enum class TRegDataType : uint32_t {
 struct TRegValue {
   TRegDataType Type = TRegDataType::None;
   std::vector<uint8_t> Data;
+  bool operator==(const TRegValue&) const = default;
 };
 
 class ERegistryException : public std::runtime_error {
