@@ -61,12 +61,10 @@ void TMainForm::FormCreate() {
   S.TrayIcon->Show();
   S.Host->InstallAppMessageHook();
 
-  LoadSettings(*S.Registry, S.DefaultLogFile(), BusysoundalertBt.Checked, SavelogfileBt.Checked,
-               LogFile);
-  if (!LogPathUsable(LogFile)) {
-    ReplaceUnusableLogFile();
-    SaveSettings();
-  }
+  // A settings problem is told once, when the start-up is done: the gauge
+  // must run with the defaults whatever the file holds.
+  const std::string settingsProblem = LoadAndCheckSettings(
+      *S.Registry, S.DefaultLogFile(), BusysoundalertBt.Checked, SavelogfileBt.Checked, LogFile);
   LaunchWinBt.Checked = AutostartCheck(*S.Autostart, Product());
 
   S.TrayIcon->SetHint(Product() + " (active)");
@@ -78,8 +76,16 @@ void TMainForm::FormCreate() {
 
   if (SavelogfileBt.Checked) {
     const bool autorun = !S.Arguments.empty() && AsciiLower(S.Arguments[0]) == "/autorun";
-    WriteLog(autorun ? "Open" : "Open by user");
+    try {
+      WriteLog(autorun ? "Open" : "Open by user");
+    } catch (const std::exception& error) {
+      if (settingsProblem.empty()) throw;
+      // Both go into the one error box.
+      throw std::runtime_error(settingsProblem + ".\n" + error.what());
+    }
   }
+  // Raised last, so the error box (the host's guard) comes with everything running.
+  if (!settingsProblem.empty()) throw ERegistryException(settingsProblem);
 }
 
 void TMainForm::ReplaceUnusableLogFile() {

@@ -20,25 +20,50 @@ std::string SettingsKeyPath() {
   return DecodeText(SettingsKeyBase) + DecodeText(SettingsKeyName);
 }
 
-void LoadSettings(IRegistry& registry, const std::string& defaultLogFile, bool& busyAlert,
-                  bool& saveLog, std::string& logFile) {
+std::vector<std::string> LoadSettings(IRegistry& registry, const std::string& defaultLogFile,
+                                      bool& busyAlert, bool& saveLog, std::string& logFile) {
+  std::vector<std::string> problems;
   TRegistry reg(registry);
-  if (!reg.OpenKey(SettingsKeyPath(), true)) return;
-  if (!reg.ValueExists(BusyAlertName)) reg.WriteBool(BusyAlertName, true);
-  busyAlert = reg.ReadBool(BusyAlertName);
-  if (!reg.ValueExists(SaveLogName)) reg.WriteBool(SaveLogName, false);
-  saveLog = reg.ReadBool(SaveLogName);
-  if (!reg.ValueExists(LogFileName)) reg.WriteString(LogFileName, defaultLogFile);
-  logFile = reg.ReadString(LogFileName);
+  if (!reg.OpenKey(SettingsKeyPath(), true)) return problems;
+  // Each value on its own: one bad value must not cost the others. Once
+  // something went wrong nothing more is written, so the file keeps what
+  // could not be read.
+  auto value = [&](const std::string& name, auto writeDefault, auto read, auto& target,
+                   const auto& fallback) {
+    try {
+      if (!reg.ValueExists(name)) {
+        if (!problems.empty()) {
+          target = fallback;
+          return;
+        }
+        writeDefault();
+      }
+      target = read();
+    } catch (const ERegistryException& error) {
+      problems.emplace_back(error.what());
+      target = fallback;
+    }
+  };
+  value(
+      BusyAlertName, [&] { reg.WriteBool(BusyAlertName, true); },
+      [&] { return reg.ReadBool(BusyAlertName); }, busyAlert, true);
+  value(
+      SaveLogName, [&] { reg.WriteBool(SaveLogName, false); },
+      [&] { return reg.ReadBool(SaveLogName); }, saveLog, false);
+  value(
+      LogFileName, [&] { reg.WriteString(LogFileName, defaultLogFile); },
+      [&] { return reg.ReadString(LogFileName); }, logFile, defaultLogFile);
   reg.CloseKey();
+  return problems;
 }
 
 void SaveSettings(IRegistry& registry, bool busyAlert, bool saveLog, const std::string& logFile) {
   TRegistry reg(registry);
   if (!reg.OpenKey(SettingsKeyPath(), true)) return;
-  reg.WriteBool(BusyAlertName, busyAlert);
-  reg.WriteBool(SaveLogName, saveLog);
-  reg.WriteString(LogFileName, logFile);
+  // One replace of the file, so a reader never sees a half-saved set.
+  reg.WriteValues({{BusyAlertName, TRegistry::BoolValue(busyAlert)},
+                   {SaveLogName, TRegistry::BoolValue(saveLog)},
+                   {LogFileName, TRegistry::StringValue(logFile)}});
   reg.CloseKey();
 }
 
@@ -93,13 +118,30 @@ void EnsureLogFolder(const std::string& logFile) {
   }
 }
 
-void LoadAndCheckSettings(IRegistry& registry, const std::string& defaultLogFile, bool& busyAlert,
-                          bool& saveLog, std::string& logFile) {
-  LoadSettings(registry, defaultLogFile, busyAlert, saveLog, logFile);
-  if (LogPathUsable(logFile)) return;
-  logFile = defaultLogFile;
-  EnsureLogFolder(logFile);
-  SaveSettings(registry, busyAlert, saveLog, logFile);
+std::string LoadAndCheckSettings(IRegistry& registry, const std::string& defaultLogFile,
+                                 bool& busyAlert, bool& saveLog, std::string& logFile) {
+  auto problems = LoadSettings(registry, defaultLogFile, busyAlert, saveLog, logFile);
+  if (!LogPathUsable(logFile)) {
+    logFile = defaultLogFile;
+    EnsureLogFolder(logFile);
+    if (problems.empty()) {
+      try {
+        SaveSettings(registry, busyAlert, saveLog, logFile);
+      } catch (const ERegistryException& error) {
+        problems.emplace_back(error.what());
+      }
+    }
+  }
+  std::string text;
+  for (const auto& problem : problems) {
+    if (!text.empty()) text += ".\n";
+    text += problem;
+  }
+  if (std::string store = registry.TakeProblems(); !store.empty()) {
+    if (!text.empty()) text += ".\n";
+    text += store;
+  }
+  return text;
 }
 
 bool AutostartCheck(IAutostart& autostart, const std::string& productName) {

@@ -4,6 +4,7 @@
 // reference, so whatever a load got before an error is kept.
 
 #include <string>
+#include <vector>
 
 #include "platform/autostart.h"
 #include "platform/registry.h"
@@ -15,13 +16,15 @@ std::string SettingsKeyPath();
 
 // Opens the settings key (creating it); writes the default of each missing
 // value just before reading it. Does nothing when the key cannot be opened.
-// A value of the wrong type raises its ERegistryException, leaving the values
-// read before it in place.
-void LoadSettings(IRegistry& registry, const std::string& defaultLogFile, bool& busyAlert,
-                  bool& saveLog, std::string& logFile);
+// A value that cannot be read (wrong type) or whose default cannot be written
+// takes its default and the load goes on; after the first such problem
+// nothing more is written, so what could not be read stays as it is. Returns
+// the problems' messages, in order.
+std::vector<std::string> LoadSettings(IRegistry& registry, const std::string& defaultLogFile,
+                                      bool& busyAlert, bool& saveLog, std::string& logFile);
 
-// Stores all three values; silently nothing when the key cannot be opened.
-// A failed write raises "Failed to set data for '<name>'".
+// Stores all three values as one change; silently nothing when the key cannot
+// be opened. A failed write raises "Failed to set data for '<name>'".
 void SaveSettings(IRegistry& registry, bool busyAlert, bool saveLog, const std::string& logFile);
 
 // Absolute, not naming a folder itself, and its folder part is an existing
@@ -37,10 +40,13 @@ std::string DefaultLogFile(const std::string& stateHome, const std::string& prod
 // shows later, when the log is written.
 void EnsureLogFolder(const std::string& logFile);
 
-// Start-up steps 8 and 9: load, then replace an unusable log path with the
-// default, make its folder and store all three values at once.
-void LoadAndCheckSettings(IRegistry& registry, const std::string& defaultLogFile, bool& busyAlert,
-                          bool& saveLog, std::string& logFile);
+// The start-up's settings steps: load, then replace an unusable log path with
+// the default, make its folder and store all three values at once (not when
+// the load met a problem: the file keeps what could not be read). Never
+// raises: returns the text of one error box telling every problem met,
+// including those the store found in its file, or empty when all went well.
+std::string LoadAndCheckSettings(IRegistry& registry, const std::string& defaultLogFile,
+                                 bool& busyAlert, bool& saveLog, std::string& logFile);
 
 // Whether the login entry is there; an unreachable place reads as "not there".
 bool AutostartCheck(IAutostart& autostart, const std::string& productName);

@@ -67,16 +67,29 @@ std::string TRegistry::ReadString(const std::string& name) {
   return text;
 }
 
+TRegValue TRegistry::BoolValue(bool value) {
+  return {TRegDataType::DWord, {static_cast<uint8_t>(value ? 1 : 0), 0, 0, 0}};
+}
+
+TRegValue TRegistry::StringValue(const std::string& value) {
+  return {TRegDataType::String, {value.begin(), value.end()}};
+}
+
 void TRegistry::WriteBool(const std::string& name, bool value) {
-  TRegValue data{TRegDataType::DWord, {static_cast<uint8_t>(value ? 1 : 0), 0, 0, 0}};
-  if (!Key || !Key->SetValue(name, data))
+  if (!Key || !Key->SetValue(name, BoolValue(value)))
     throw ERegistryException(Quoted("Failed to set data for '%s'", name));
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-  TRegValue data{TRegDataType::String, {value.begin(), value.end()}};
-  if (!Key || !Key->SetValue(name, data))
+  if (!Key || !Key->SetValue(name, StringValue(value)))
     throw ERegistryException(Quoted("Failed to set data for '%s'", name));
+}
+
+void TRegistry::WriteValues(const std::vector<TNamedValue>& values) {
+  if (values.empty()) return;
+  const std::size_t stored = Key ? Key->SetValues(values) : 0;
+  if (stored < values.size())
+    throw ERegistryException(Quoted("Failed to set data for '%s'", values[stored].Name));
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {

@@ -3,6 +3,7 @@
 // backed by a text file store (per-user settings) and read-only views of the
 // desktop's configuration (file associations); see platform/posix.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,11 +32,17 @@ enum class TRegDataType : uint32_t {
 struct TRegValue {
   TRegDataType Type = TRegDataType::None;
   std::vector<uint8_t> Data;
+  bool operator==(const TRegValue&) const = default;
 };
 
 class ERegistryException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+struct TNamedValue {
+  std::string Name;
+  TRegValue Value;
 };
 
 // One open key. Destroying it closes the key.
@@ -48,6 +55,13 @@ class IRegistryKey {
   virtual bool SetValue(const std::string& name, const TRegValue& value) = 0;
   // false when there was nothing to delete or it could not be deleted.
   virtual bool DeleteValue(const std::string& name) = 0;
+  // Stores several values as one change where the store can; returns how many
+  // were stored, in order (a store that writes them at once stores all or none).
+  virtual std::size_t SetValues(const std::vector<TNamedValue>& values) {
+    std::size_t stored = 0;
+    while (stored < values.size() && SetValue(values[stored].Name, values[stored].Value)) ++stored;
+    return stored;
+  }
 };
 
 class IRegistry {
@@ -58,6 +72,9 @@ class IRegistry {
   // nullptr when the key cannot be opened (or, with create, created).
   virtual std::unique_ptr<IRegistryKey> OpenKey(TRootKey root, const std::string& path, bool create,
                                                 bool readOnly) = 0;
+  // Problems the store met on its own (a damaged or unreadable file), one
+  // sentence a line, that nobody has been told of yet; taking them clears them.
+  virtual std::string TakeProblems() { return {}; }
 };
 
 // The short-lived wrapper that every registry access creates for itself and
@@ -83,6 +100,11 @@ class TRegistry {
   // Writers raise "Failed to set data for '<name>'".
   void WriteBool(const std::string& name, bool value);
   void WriteString(const std::string& name, const std::string& value);
+  // All in one change; raises "Failed to set data for '<name>'" naming the
+  // first value that was not stored.
+  void WriteValues(const std::vector<TNamedValue>& values);
+  static TRegValue BoolValue(bool value);
+  static TRegValue StringValue(const std::string& value);
   bool DeleteValue(const std::string& name);
 
  private:

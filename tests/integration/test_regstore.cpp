@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,11 +66,12 @@ class Store : public ::testing::Test {
     return CreateUserRegistry(std::move(options));
   }
 
-  // Start-up steps 8 and 9 with a fresh store, as a new run of the program.
-  void Start() {
+  // The start-up's settings steps with a fresh store, as a new run of the
+  // program; returns the text of its error box.
+  std::string Start(TBeforeReplace hook = {}) {
     Busy = false, Save = false, Log.clear();
-    auto registry = Open();
-    LoadAndCheckSettings(*registry, Default, Busy, Save, Log);
+    auto registry = Open(std::move(hook));
+    return LoadAndCheckSettings(*registry, Default, Busy, Save, Log);
   }
 
   std::vector<std::string> TempFilesLeft() const {
@@ -86,7 +88,7 @@ class Store : public ::testing::Test {
 };
 
 TEST_F(Store, FirstStartWritesTheThreeDefaults) {
-  Start();
+  EXPECT_EQ(Start(), "");
   EXPECT_TRUE(Busy);
   EXPECT_FALSE(Save);
   EXPECT_EQ(Log, Default);
@@ -153,41 +155,40 @@ struct TWrongType {
 
 class StoreWrongType : public Store, public ::testing::WithParamInterface<TWrongType> {};
 
-TEST_P(StoreWrongType, RaisesItsMessageAndStopsThere) {
+TEST_P(StoreWrongType, IsToldOnceTakesTheDefaultAndLeavesTheFile) {
   const auto& c = GetParam();
   const std::string text = Header + "\n" + Section + c.Values;
   WriteFile(File, text);
-  try {
-    Start();
-    FAIL() << "no error raised";
-  } catch (const ERegistryException& error) {
-    EXPECT_STREQ(error.what(), c.Message.c_str());
-  }
+  std::string problem;
+  EXPECT_NO_THROW(problem = Start());
+  EXPECT_EQ(problem, c.Message);
   EXPECT_EQ(Busy, c.Busy);
   EXPECT_EQ(Save, c.Save);
-  EXPECT_EQ(Log, "") << "the log path check did not run";
+  EXPECT_EQ(Log, Default) << "the log path check ran";
   EXPECT_EQ(ReadFile(File), text) << "nothing written";
+  EXPECT_TRUE(Reports.empty()) << "the file itself is sound";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, StoreWrongType,
     ::testing::Values(
-        TWrongType{"BusyAlertAsText", "\"BusyAlert\"=\"1\"\n", "Invalid data type for 'BusyAlert'",
-                   false, false},
-        TWrongType{"BusyAlertAsQword", "\"BusyAlert\"=hex(b):01,00,00,00,00,00,00,00\n",
-                   "Invalid data type for 'BusyAlert'", false, false},
+        TWrongType{"BusyAlertAsText", "\"BusyAlert\"=\"yes\"\n",
+                   "Invalid data type for 'BusyAlert'", true, false},
+        TWrongType{"BusyAlertAsQword",
+                   "\"BusyAlert\"=hex(b):00,00,00,00,00,00,00,00\n\"SaveLog\"=dword:1\n",
+                   "Invalid data type for 'BusyAlert'", true, true},
         TWrongType{"SaveLogLongDword",
-                   "\"BusyAlert\"=dword:00000001\n\"SaveLog\"=hex(4):01,00,00,00,00\n",
-                   "Failed to get data for 'SaveLog'", true, false},
+                   "\"BusyAlert\"=dword:00000000\n\"SaveLog\"=hex(4):01,00,00,00,00\n",
+                   "Failed to get data for 'SaveLog'", false, false},
         TWrongType{"SaveLogAsBinary", "\"BusyAlert\"=dword:1\n\"SaveLog\"=hex:01,00,00,00\n",
                    "Invalid data type for 'SaveLog'", true, false},
         TWrongType{"LogFileAsDword",
                    "\"BusyAlert\"=dword:0\n\"SaveLog\"=dword:1\n\"LogFile\"=dword:00000001\n",
                    "Invalid data type for 'LogFile'", false, true},
         TWrongType{
-            "LogFileAsMultiString",
-            "\"BusyAlert\"=dword:1\n\"SaveLog\"=dword:1\n\"LogFile\"=hex(7):61,00,00,00,00,00\n",
-            "Invalid data type for 'LogFile'", true, true}),
+            "LogFileAsMultiStringAndBusyAlertAsText",
+            "\"BusyAlert\"=\"1\"\n\"SaveLog\"=dword:1\n\"LogFile\"=hex(7):61,00,00,00,00,00\n",
+            "Invalid data type for 'BusyAlert'.\nInvalid data type for 'LogFile'", true, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Store, TextFormsReadAsTheRegistryGivesThem) {
@@ -240,14 +241,18 @@ TEST_P(DamagedFile, IsReportedOnceNeverOverwrittenAndStartCompletes) {
   options.Report = [this](const std::string& line) { Reports.push_back(line); };
   auto registry = CreateUserRegistry(options);
   bool busy = false, save = false;
-  std::string log;
-  EXPECT_NO_THROW(LoadAndCheckSettings(*registry, Default, busy, save, log));
+  std::string log, problem;
+  EXPECT_NO_THROW(problem = LoadAndCheckSettings(*registry, Default, busy, save, log));
   EXPECT_FALSE(busy);
   EXPECT_FALSE(save);
   EXPECT_EQ(log, Default);
   EXPECT_NO_THROW(SaveSettings(*registry, true, true, log));
   EXPECT_EQ(ReadFile(File), c.Text);
   ASSERT_EQ(Reports.size(), 1u) << "once, however often the key is opened";
+  // The start-up gets the same text for its one error box, and only once.
+  EXPECT_EQ(problem, Reports[0]);
+  EXPECT_THAT(problem, HasSubstr("changes will not be saved"));
+  EXPECT_EQ(registry->TakeProblems(), "");
   EXPECT_THAT(Reports[0], HasSubstr(File));
   EXPECT_THAT(Reports[0], HasSubstr(c.Where));
   EXPECT_EQ(Reports[0].find('\n'), std::string::npos);
@@ -439,6 +444,119 @@ TEST_F(Store, UnwritableFolderIsAKeyThatCannotBeCreated) {
   EXPECT_NO_THROW(LoadAndCheckSettings(*registry, Default, busy, save, log));
   EXPECT_EQ(log, Default);
   EXPECT_EQ(ReadFile(Config + "/Tolvane"), "x");
+}
+
+// A file that cannot be read at all (here a loop of symbolic links) is told
+// like a damaged one, for the start-up's box too, and nothing is written.
+TEST_F(Store, SymlinkLoopIsToldOnceAndNothingIsWritten) {
+  fs::create_directories(Config + "/Tolvane");
+  fs::create_symlink(Config + "/Tolvane/other.reg", File);
+  fs::create_symlink(File, Config + "/Tolvane/other.reg");
+  auto registry = Open();
+  bool busy = false, save = false;
+  std::string log, problem;
+  EXPECT_NO_THROW(problem = LoadAndCheckSettings(*registry, Default, busy, save, log));
+  EXPECT_THAT(problem, HasSubstr(File));
+  EXPECT_THAT(problem, HasSubstr("changes will not be saved"));
+  EXPECT_EQ(log, Default);
+  EXPECT_NO_THROW(SaveSettings(*registry, true, true, log));
+  EXPECT_EQ(Reports, std::vector<std::string>{problem});
+  EXPECT_EQ(registry->TakeProblems(), "") << "told once";
+  EXPECT_TRUE(fs::is_symlink(File));
+  EXPECT_TRUE(fs::is_symlink(Config + "/Tolvane/other.reg"));
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+// A store that cannot write while a value is missing: the default is used,
+// the failure told once, and the start-up completes.
+TEST_F(Store, UnwritableStoreWithAMissingValueStillStarts) {
+  const std::string text = Header + "\n" + Section + "\"SaveLog\"=dword:00000001\n";
+  WriteFile(File, text);
+  int attempts = 0;
+  std::string problem;
+  EXPECT_NO_THROW(problem = Start([&](const std::string&) {
+                    ++attempts;
+                    return false;
+                  }));
+  EXPECT_EQ(problem, "Failed to set data for 'BusyAlert'");
+  EXPECT_EQ(attempts, 1) << "no further writes once one failed";
+  EXPECT_TRUE(Busy);
+  EXPECT_TRUE(Save);
+  EXPECT_EQ(Log, Default);
+  EXPECT_EQ(ReadFile(File), text);
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+// The same with a real read-only folder; the superuser writes through
+// permission bits, so this one only runs for a normal user.
+TEST_F(Store, ReadOnlyFolderWithAMissingValueStillStarts) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop the superuser's writes";
+  const std::string text = Header + "\n" + Section + "\"BusyAlert\"=dword:00000000\n";
+  WriteFile(File, text);
+  ::chmod((Config + "/Tolvane").c_str(), 0500);
+  const std::string problem = Start();
+  ::chmod((Config + "/Tolvane").c_str(), 0700);
+  EXPECT_EQ(problem, "Failed to set data for 'SaveLog'");
+  EXPECT_FALSE(Busy);
+  EXPECT_FALSE(Save);
+  EXPECT_EQ(Log, Default);
+  EXPECT_EQ(ReadFile(File), text);
+}
+
+// All three values reach the file in one replace, never one at a time.
+TEST_F(Store, SaveSettingsIsOneReplace) {
+  Start();
+  std::vector<std::string> written;
+  auto registry = Open([&](const std::string& temp) {
+    written.push_back(ReadFile(temp));
+    return true;
+  });
+  SaveSettings(*registry, false, true, "/new.log");
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0], Header + "\n" + Section +
+                            "\"BusyAlert\"=dword:00000000\n"
+                            "\"SaveLog\"=dword:00000001\n"
+                            "\"LogFile\"=\"/new.log\"\n");
+  EXPECT_EQ(ReadFile(File), written[0]);
+}
+
+// Temp files a killed writer left behind go before the next write; a live
+// writer's (recent) file, other names, links and folders stay.
+TEST_F(Store, StaleTempFilesOfOurNameGoBeforeTheNextWrite) {
+  Start();
+  const std::string folder = Config + "/Tolvane/";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  struct {
+    std::string Name;
+    bool Old;
+    bool Removed;
+  } cases[] = {
+      {".Vantorel.reg.a1B2c3", true, true},   {".Vantorel.reg.ZZZZZZ", true, true},
+      {".Vantorel.reg.x9y8z7", false, false},  // a live writer's
+      {".Vantorel.reg.abc", true, false},      // not six letters
+      {".Vantorel.reg.abc-12", true, false},   // not from the temp alphabet
+      {".Vantorel.reg.abcdefg", true, false},  // seven
+      {".Other.reg.abcdef", true, false},      // another file's
+      {"Vantorel.reg.abcdef", true, false},    // not hidden
+      {".vantorel.reg.abcdef", true, false},   // case matters on Linux
+  };
+  for (const auto& c : cases) {
+    WriteFile(folder + c.Name, "partial");
+    if (c.Old) fs::last_write_time(folder + c.Name, old);
+  }
+  fs::create_directory(folder + ".Vantorel.reg.dir123");
+  fs::last_write_time(folder + ".Vantorel.reg.dir123", old);
+  fs::create_symlink(Root, folder + ".Vantorel.reg.lnk123");
+
+  auto registry = Open();
+  SaveSettings(*registry, true, false, Default);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_NE(fs::exists(folder + c.Name), c.Removed);
+  }
+  EXPECT_TRUE(fs::is_directory(folder + ".Vantorel.reg.dir123"));
+  EXPECT_TRUE(fs::is_symlink(folder + ".Vantorel.reg.lnk123"));
+  EXPECT_TRUE(fs::is_directory(Root)) << "a link's target is never touched";
 }
 
 TEST(KeyFile, MapsSoftwareKeysToFiles) {

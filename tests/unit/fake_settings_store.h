@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/autostart.h"
@@ -40,6 +41,9 @@ class TFakeRegistry : public IRegistry {
   bool OpenFails = false;
   std::set<std::string> FailingSets;  // value names whose writes fail
   int OpenKeys = 0;                   // keys not yet closed
+  std::string Problems;               // what the store found on its own
+
+  std::string TakeProblems() override { return std::exchange(Problems, {}); }
 
   std::optional<TRegValue> Get(const std::string& path, const std::string& name) const {
     auto key = Keys.find(Lower(path));

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/mainform.h"
+#include "app/settings.h"
 #include "mainform_fakes.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
@@ -171,26 +172,122 @@ TEST_F(MainFormTest, UnopenableSettingsKeyStillCompletesStartUp) {
   EXPECT_NE(form.CpuList, nullptr);
 }
 
-TEST_F(MainFormTest, WrongTypedSettingEndsStartUpAtThatStep) {
-  Registry.Values(SettingsKey())["SaveLog"] = StringValue("yes");
+struct TSettingsFault {
+  const char* Name;
+  std::map<std::string, TRegValue> Stored;
+  bool FailWrites;
+  std::string Message;  // the one error box
+  bool Busy, Save;      // the defaults stand in for what failed
+};
+
+class SettingsFaultTest : public MainFormTest,
+                          public ::testing::WithParamInterface<TSettingsFault> {};
+
+// A bad setting is told once, after a start-up that went all the way: the
+// gauge runs, and the stored values are left as they were.
+TEST_P(SettingsFaultTest, IsToldOnceAndTheGaugeRuns) {
+  const auto& c = GetParam();
+  Registry.Values(SettingsKey()) = c.Stored;
+  Registry.FailWrites = c.FailWrites;
   auto& form = Make();
-  EXPECT_THROW(
-      {
-        try {
-          form.FormCreate();
-        } catch (const std::exception& error) {
-          EXPECT_STREQ(error.what(), "Invalid data type for 'SaveLog'");
-          throw;
-        }
-      },
-      ERegistryException);
-  EXPECT_TRUE(form.BusysoundalertBt.Checked);  // read before the failing value
-  EXPECT_EQ(form.CpuList, nullptr);
-  EXPECT_FALSE(Timer.On);
-  EXPECT_EQ(Tray.Hint, "");
-  // Without its history the tick does nothing.
-  form.CpuTimerTimer();
-  EXPECT_EQ(Sampler.Samples, 0);
+  int raised = 0;
+  try {
+    form.FormCreate();
+  } catch (const std::exception& error) {
+    ++raised;
+    EXPECT_EQ(std::string(error.what()), c.Message);
+  }
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(form.BusysoundalertBt.Checked, c.Busy);
+  EXPECT_EQ(form.SavelogfileBt.Checked, c.Save);
+  EXPECT_TRUE(Timer.On);
+  ASSERT_NE(form.CpuList, nullptr);
+  EXPECT_EQ(Tray.Hint, "Vantorel (active)");
+  Tick(1.0);
+  EXPECT_EQ(Sampler.Samples, 1);
+  EXPECT_EQ(Tray.Index, 16);
+  EXPECT_EQ(Registry.Values(SettingsKey()), c.Stored) << "nothing written over";
+  EXPECT_TRUE(std::none_of(Journal.begin(), Journal.end(),
+                           [](const std::string& line) { return line.rfind("write ", 0) == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SettingsFaultTest,
+    ::testing::Values(
+        TSettingsFault{"BusyAlertAsText",
+                       {{"BusyAlert", StringValue("yes")},
+                        {"SaveLog", DWordValue(0)},
+                        {"LogFile", StringValue("/nowhere/v.log")}},
+                       false,
+                       "Invalid data type for 'BusyAlert'",
+                       true,
+                       false},
+        TSettingsFault{"TwoBadValues",
+                       {{"BusyAlert", DWordValue(0)},
+                        {"SaveLog", {TRegDataType::DWord, {1, 0, 0, 0, 0}}},
+                        {"LogFile", DWordValue(3)}},
+                       false,
+                       "Failed to get data for 'SaveLog'.\nInvalid data type for 'LogFile'",
+                       false,
+                       false},
+        // Only the first failed write is told; the other missing values take
+        // their defaults without trying again.
+        TSettingsFault{"UnwritableWithValuesMissing",
+                       {},
+                       true,
+                       "Failed to set data for 'BusyAlert'",
+                       true,
+                       false},
+        TSettingsFault{"BadValueAndOneMissing",
+                       {{"SaveLog", StringValue("on")}, {"LogFile", StringValue("")}},
+                       true,
+                       "Failed to set data for 'BusyAlert'.\nInvalid data type for 'SaveLog'",
+                       true,
+                       false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The start-up runs the settings steps that the settings tests prove: same
+// reads and writes, same outcome.
+TEST_F(MainFormTest, StartUpSettingsStepsAreTheTestedOnes) {
+  const std::map<std::string, TRegValue> cases[] = {
+      {},
+      {{"BusyAlert", DWordValue(0)}, {"SaveLog", DWordValue(1)}, {"LogFile", StringValue("")}},
+      {{"BusyAlert", StringValue("x")}},
+  };
+  for (const auto& stored : cases) {
+    SCOPED_TRACE(stored.size());
+    TJournal journal;
+    TMemoryRegistry registry{journal};
+    registry.Values(SettingsKey()) = stored;
+    fs::remove_all(Dir / "state");
+    bool busy = false, save = false;
+    std::string log;
+    const std::string problem = LoadAndCheckSettings(registry, DefaultLog, busy, save, log);
+
+    fs::remove_all(Dir / "state");  // as the first run found it
+    Journal.clear();
+    Registry.Keys.clear();
+    Registry.Values(SettingsKey()) = stored;
+    Form.reset();
+    auto& form = Make();
+    std::string raised;
+    try {
+      form.FormCreate();
+    } catch (const std::exception& error) {
+      raised = error.what();
+    }
+    EXPECT_EQ(raised, problem);
+    EXPECT_EQ(form.BusysoundalertBt.Checked, busy);
+    EXPECT_EQ(form.SavelogfileBt.Checked, save);
+    EXPECT_EQ(form.LogFile, log);
+    EXPECT_EQ(Registry.Keys, registry.Keys);
+    TJournal settingsSteps;
+    std::copy_if(Journal.begin(), Journal.end(), std::back_inserter(settingsSteps),
+                 [](const std::string& line) {
+                   return line.rfind("open Software", 0) == 0 || line.rfind("write ", 0) == 0;
+                 });
+    EXPECT_EQ(settingsSteps, journal);
+  }
 }
 
 struct TDuplicateCase {

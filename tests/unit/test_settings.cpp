@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/settings.h"
 #include "fake_settings_store.h"
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TWrongTypeCase {
   const char* Name;
   std::map<std::string, TRegValue> Stored;
-  std::string Message;
+  std::vector<std::string> Problems;
   bool Busy, Save;
   std::string Log;
   std::vector<std::string> Writes;
@@ -97,85 +98,93 @@ struct TWrongTypeCase {
 
 class LoadWrongType : public ::testing::TestWithParam<TWrongTypeCase> {};
 
-// The state keeps what was read before the failing value; nothing after it runs.
-TEST_P(LoadWrongType, RaisesItsMessageAndKeepsWhatWasRead) {
+// A bad value takes its default and the others are still read; after the
+// first problem nothing more is written.
+TEST_P(LoadWrongType, TakesTheDefaultAndReadsTheRest) {
   const auto& c = GetParam();
   testing::TFakeRegistry registry;
   registry.Keys[testing::Lower(Key)] = c.Stored;
-  bool busy = false, save = false;
-  std::string log;
-  try {
-    LoadSettings(registry, Default, busy, save, log);
-    FAIL() << "no error raised";
-  } catch (const ERegistryException& error) {
-    EXPECT_STREQ(error.what(), c.Message.c_str());
-  }
+  bool busy = !c.Busy, save = !c.Save;
+  std::string log = "/before";
+  EXPECT_EQ(LoadSettings(registry, Default, busy, save, log), c.Problems);
   EXPECT_EQ(busy, c.Busy);
   EXPECT_EQ(save, c.Save);
   EXPECT_EQ(log, c.Log);
   std::vector<std::string> writes(registry.Log.begin() + 1, registry.Log.end());
   EXPECT_EQ(writes, c.Writes);
-  EXPECT_EQ(registry.OpenKeys, 0) << "the key must be closed on the error path too";
+  for (const auto& [name, value] : c.Stored) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(registry.Get(Key, name), value) << "a stored value was changed";
+  }
+  EXPECT_EQ(registry.OpenKeys, 0) << "the key must be closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, LoadWrongType,
-    ::testing::Values(TWrongTypeCase{"BusyAlertAsText",
-                                     {{"busyalert", TextValue("1")}},
-                                     "Invalid data type for 'BusyAlert'",
-                                     false,
-                                     false,
-                                     "",
-                                     {}},
-                      TWrongTypeCase{"BusyAlertAsBinary",
-                                     {{"busyalert", {TRegDataType::Binary, {1, 0, 0, 0}}}},
-                                     "Invalid data type for 'BusyAlert'",
-                                     false,
-                                     false,
-                                     "",
-                                     {}},
-                      TWrongTypeCase{"SaveLogTooLong",
-                                     {{"busyalert", DWordValue(1)},
-                                      {"savelog", {TRegDataType::DWord, {1, 0, 0, 0, 0}}}},
-                                     "Failed to get data for 'SaveLog'",
-                                     true,
-                                     false,
-                                     "",
-                                     {}},
-                      TWrongTypeCase{"SaveLogAsQWord",
-                                     {{"busyalert", DWordValue(0)},
-                                      {"savelog", {TRegDataType::QWord, {1, 0, 0, 0, 0, 0, 0, 0}}}},
-                                     "Invalid data type for 'SaveLog'",
-                                     false,
-                                     false,
-                                     "",
-                                     {}},
-                      TWrongTypeCase{"LogFileAsDword",
-                                     {{"busyalert", DWordValue(1)},
-                                      {"savelog", DWordValue(1)},
-                                      {"logfile", DWordValue(7)}},
-                                     "Invalid data type for 'LogFile'",
-                                     true,
-                                     true,
-                                     "",
-                                     {}},
-                      TWrongTypeCase{"LogFileAsMultiString",
-                                     {{"busyalert", DWordValue(1)},
-                                      {"savelog", DWordValue(1)},
-                                      {"logfile", {TRegDataType::MultiString, {'a', 0, 0}}}},
-                                     "Invalid data type for 'LogFile'",
-                                     true,
-                                     true,
-                                     "",
-                                     {}},
-                      // The missing default is written just before the bad value is met.
-                      TWrongTypeCase{"DefaultWrittenBeforeTheBadValue",
-                                     {{"savelog", TextValue("no")}},
-                                     "Invalid data type for 'SaveLog'",
-                                     true,
-                                     false,
-                                     "",
-                                     {"set BusyAlert"}}),
+    ::testing::Values(
+        TWrongTypeCase{"BusyAlertAsText",
+                       {{"busyalert", TextValue("yes")},
+                        {"savelog", DWordValue(1)},
+                        {"logfile", TextValue("/l")}},
+                       {"Invalid data type for 'BusyAlert'"},
+                       true,
+                       true,
+                       "/l",
+                       {}},
+        TWrongTypeCase{"BusyAlertAsBinary",
+                       {{"busyalert", {TRegDataType::Binary, {0, 0, 0, 0}}},
+                        {"savelog", DWordValue(0)},
+                        {"logfile", TextValue("/l")}},
+                       {"Invalid data type for 'BusyAlert'"},
+                       true,
+                       false,
+                       "/l",
+                       {}},
+        TWrongTypeCase{"SaveLogTooLong",
+                       {{"busyalert", DWordValue(0)},
+                        {"savelog", {TRegDataType::DWord, {1, 0, 0, 0, 0}}},
+                        {"logfile", TextValue("/l")}},
+                       {"Failed to get data for 'SaveLog'"},
+                       false,
+                       false,
+                       "/l",
+                       {}},
+        TWrongTypeCase{"SaveLogAsQWord",
+                       {{"busyalert", DWordValue(0)},
+                        {"savelog", {TRegDataType::QWord, {1, 0, 0, 0, 0, 0, 0, 0}}},
+                        {"logfile", TextValue("/l")}},
+                       {"Invalid data type for 'SaveLog'"},
+                       false,
+                       false,
+                       "/l",
+                       {}},
+        TWrongTypeCase{
+            "LogFileAsDword",
+            {{"busyalert", DWordValue(1)}, {"savelog", DWordValue(1)}, {"logfile", DWordValue(7)}},
+            {"Invalid data type for 'LogFile'"},
+            true,
+            true,
+            Default,
+            {}},
+        TWrongTypeCase{"AllThreeBad",
+                       {{"busyalert", TextValue("1")},
+                        {"savelog", TextValue("0")},
+                        {"logfile", {TRegDataType::MultiString, {'a', 0, 0}}}},
+                       {"Invalid data type for 'BusyAlert'", "Invalid data type for 'SaveLog'",
+                        "Invalid data type for 'LogFile'"},
+                       true,
+                       false,
+                       Default,
+                       {}},
+        // A default is written while all is well; after the bad value the
+        // missing one only takes its default.
+        TWrongTypeCase{"MissingBeforeAndAfterTheBadValue",
+                       {{"savelog", TextValue("no")}},
+                       {"Invalid data type for 'SaveLog'"},
+                       true,
+                       false,
+                       Default,
+                       {"set BusyAlert"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LoadSettings, UnopenableKeyChangesNothing) {
@@ -183,30 +192,39 @@ TEST(LoadSettings, UnopenableKeyChangesNothing) {
   registry.OpenFails = true;
   bool busy = false, save = false;
   std::string log;
-  LoadSettings(registry, Default, busy, save, log);
+  EXPECT_TRUE(LoadSettings(registry, Default, busy, save, log).empty());
   EXPECT_FALSE(busy);
   EXPECT_FALSE(save);
   EXPECT_EQ(log, "");
   EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create"));
 }
 
-TEST(LoadSettings, FailedDefaultWriteRaisesItsName) {
-  for (const std::string name : {"BusyAlert", "SaveLog", "LogFile"}) {
-    SCOPED_TRACE(name);
+// A store that cannot take the missing default: told once, defaults used, no
+// further writes tried.
+TEST(LoadSettings, FailedDefaultWriteIsToldAndTheDefaultUsed) {
+  struct {
+    std::string Failing;
+    std::vector<std::string> Writes;
+  } cases[] = {{"BusyAlert", {"set BusyAlert"}},
+               {"SaveLog", {"set BusyAlert", "set SaveLog"}},
+               {"LogFile", {"set BusyAlert", "set SaveLog", "set LogFile"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Failing);
     testing::TFakeRegistry registry;
-    registry.FailingSets = {name};
-    bool busy = false, save = false;
+    // Every write from the failing one on fails, as in a folder gone read-only.
+    bool from = false;
+    for (const std::string name : {"BusyAlert", "SaveLog", "LogFile"}) {
+      from = from || name == c.Failing;
+      if (from) registry.FailingSets.insert(name);
+    }
+    bool busy = false, save = true;
     std::string log;
-    EXPECT_THROW(
-        {
-          try {
-            LoadSettings(registry, Default, busy, save, log);
-          } catch (const ERegistryException& error) {
-            EXPECT_EQ(std::string(error.what()), "Failed to set data for '" + name + "'");
-            throw;
-          }
-        },
-        ERegistryException);
+    EXPECT_EQ(LoadSettings(registry, Default, busy, save, log),
+              std::vector<std::string>{"Failed to set data for '" + c.Failing + "'"});
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(save);
+    EXPECT_EQ(log, Default);
+    EXPECT_EQ(std::vector<std::string>(registry.Log.begin() + 1, registry.Log.end()), c.Writes);
   }
 }
 
@@ -435,6 +453,57 @@ TEST_F(StartupCheck, UnopenableKeyFallsBackQuietly) {
   EXPECT_FALSE(save);
   EXPECT_EQ(log, def);
   EXPECT_TRUE(registry.Keys.empty());
+}
+
+struct TStartupProblem {
+  const char* Name;
+  std::map<std::string, TRegValue> Stored;
+  std::set<std::string> FailingSets;
+  std::string StoreProblems;
+  std::string Expected;
+};
+
+// Never raises; one text for one error box; and a file with a bad value is
+// not saved over at start-up.
+TEST_F(StartupCheck, ProblemsBecomeOneTextAndNothingIsSavedOverThem) {
+  const std::string def = Root + "/state/Vantorel/Vantorel.log";
+  const TStartupProblem cases[] = {
+      {"BadValueAndUnusableLogFile",
+       {{"busyalert", TextValue("yes")}, {"savelog", DWordValue(1)}, {"logfile", TextValue("")}},
+       {},
+       "",
+       "Invalid data type for 'BusyAlert'"},
+      {"FailedStartUpSave",
+       {{"busyalert", DWordValue(1)}, {"savelog", DWordValue(1)}, {"logfile", TextValue("")}},
+       {"BusyAlert"},
+       "",
+       "Failed to set data for 'BusyAlert'"},
+      {"StoreProblemOnly",
+       {},
+       {},
+       "Settings file /c/V.reg: damaged.",
+       "Settings file /c/V.reg: damaged."},
+      {"BothKinds",
+       {{"savelog", DWordValue(7)}, {"logfile", DWordValue(1)}},
+       {},
+       "Settings file /c/V.reg: odd.",
+       "Invalid data type for 'LogFile'.\nSettings file /c/V.reg: odd."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing::TFakeRegistry registry;
+    if (!c.Stored.empty()) registry.Keys[testing::Lower(Key)] = c.Stored;
+    registry.FailingSets = c.FailingSets;
+    registry.Problems = c.StoreProblems;
+    bool busy = false, save = false;
+    std::string log;
+    std::string text;
+    EXPECT_NO_THROW(text = LoadAndCheckSettings(registry, def, busy, save, log));
+    EXPECT_EQ(text, c.Expected);
+    EXPECT_EQ(log, def);
+    EXPECT_TRUE(registry.Problems.empty()) << "taken, so told only once";
+    for (const auto& [name, value] : c.Stored) EXPECT_EQ(registry.Get(Key, name), value) << name;
+  }
 }
 
 // --- Login entry -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/posix/fileops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +36,14 @@ std::string WriteTarget(const std::string& path) {
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) == nullptr) return path;
   return resolved;
+}
+
+// mkostemp fills the six X with these.
+constexpr std::string_view TempSuffixChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string TempPrefix(const std::string& base) {
+  return "." + base + ".";
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -164,7 +173,7 @@ bool ReplaceFile(const std::string& path, const std::string& text, unsigned newM
     mode = old.st_mode & 07777;
   }
 
-  std::string temp = folder + "/." + base + ".XXXXXX";
+  std::string temp = folder + "/" + TempPrefix(base) + "XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
@@ -240,6 +249,29 @@ class TPosixLogFileService : public ILogFileService {
 
 std::unique_ptr<ILogFileService> CreateLogFileService() {
   return std::make_unique<TPosixLogFileService>();
+}
+
+void RemoveStaleTempFiles(const std::string& path, std::chrono::seconds maxAge) {
+  const std::string target = WriteTarget(path);
+  const std::string folder = ParentOf(target);
+  const std::string prefix = TempPrefix(target.substr(target.find_last_of('/') + 1));
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const auto now = std::chrono::system_clock::now();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix ||
+        name.substr(prefix.size()).find_first_not_of(TempSuffixChars) != std::string_view::npos)
+      continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+      continue;
+    const auto modified = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+    if (now - modified < maxAge) continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace vantorel

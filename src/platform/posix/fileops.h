@@ -1,6 +1,7 @@
 #pragma once
 // Small file helpers of the settings store, the login entry and the event
 // log: user files that must never be left half-written or block the program.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,12 @@ using TBeforeReplace = std::function<bool(const std::string& tempPath)>;
 // file is untouched, the temp file removed, and false returned.
 bool ReplaceFile(const std::string& path, const std::string& text, unsigned newMode,
                  const TBeforeReplace& beforeReplace = {});
+
+// Removes the temp files that ReplaceFile(path) leaves when its writer dies
+// before the rename: regular files named ".<name>.XXXXXX" beside the file it
+// replaces, owned by this user and not modified for at least maxAge (a live
+// writer's file is younger). Other files, links and folders are left alone.
+void RemoveStaleTempFiles(const std::string& path, std::chrono::seconds maxAge);
 
 // One code point from s at i, advancing i; nullopt (i advanced by one) for a
 // byte that does not start a well-formed sequence: overlong forms, surrogates

@@ -3,8 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace vantorel {
@@ -17,6 +20,9 @@ constexpr std::string_view CurrentUserName = "HKEY_CURRENT_USER";
 constexpr std::size_t MaxFileSize = 4 * 1024 * 1024;
 // Hex lists are wrapped like regedit does, so lines stay readable.
 constexpr std::size_t WrapColumn = 77;
+// A live writer renames its temp file within moments; one this old was left
+// by a writer that died.
+constexpr std::chrono::minutes StaleTempAge{10};
 
 char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -536,6 +542,7 @@ class TFileKey final : public IRegistryKey {
   std::optional<TRegValue> QueryValue(const std::string& name) override;
   bool SetValue(const std::string& name, const TRegValue& value) override;
   bool DeleteValue(const std::string& name) override;
+  std::size_t SetValues(const std::vector<TNamedValue>& values) override;
 
  private:
   bool Change(const std::function<bool(TRegFile&)>& edit);
@@ -580,6 +587,7 @@ class TFileRegistry final : public IRegistry {
   TReadStatus Load(const TPlace& place, std::optional<TRegFile>& file) {
     std::string text;
     auto status = ReadWholeFile(place.File, MaxFileSize, text);
+    const int readError = errno;
     TRegParseError error;
     switch (status) {
       case TReadStatus::Ok:
@@ -595,14 +603,28 @@ class TFileRegistry final : public IRegistry {
       case TReadStatus::NotRegular:
         Complain(place.File, {0, "not a regular file"});
         return status;
+      case TReadStatus::Failed:
+        // Unreadable, or a loop of symbolic links: as damaged as can be.
+        Complain(place.File, {0, "cannot be read (" + std::string(std::strerror(readError)) + ")"});
+        return status;
       default:
         return status;
     }
   }
 
   bool Save(const TPlace& place, const TRegFile& file) {
-    return MakeFolders(place.Folder, 0700) &&
-           ReplaceFile(place.File, file.Text(), 0600, Options.BeforeReplace);
+    if (!MakeFolders(place.Folder, 0700)) return false;
+    // A writer killed between its temp file and the rename leaves the temp
+    // file behind; ours are swept before each write.
+    RemoveStaleTempFiles(place.File, StaleTempAge);
+    return ReplaceFile(place.File, file.Text(), 0600, Options.BeforeReplace);
+  }
+
+  std::string TakeProblems() override {
+    std::string text;
+    for (const auto& problem : Problems) text += (text.empty() ? "" : "\n") + problem;
+    Problems.clear();
+    return text;
   }
 
  private:
@@ -618,8 +640,10 @@ class TFileRegistry final : public IRegistry {
   void Complain(const std::string& fileName, const TRegParseError& error) {
     std::string line = "Settings file " + fileName;
     if (error.Line > 0) line += ", line " + std::to_string(error.Line);
-    line += ": " + error.Message + "; it is left unchanged and its settings are not used.";
+    line += ": " + error.Message +
+            "; it is left unchanged, its settings are not used and changes will not be saved.";
     if (!Reported.insert(line).second) return;
+    Problems.push_back(line);
     if (Options.Report) {
       Options.Report(line);
     } else {
@@ -629,6 +653,7 @@ class TFileRegistry final : public IRegistry {
 
   TRegStoreOptions Options;
   std::set<std::string> Reported;
+  std::vector<std::string> Problems;  // not yet taken by the start-up
 };
 
 // Each operation reads the file afresh, so what another program wrote to it
@@ -652,6 +677,15 @@ bool TFileKey::Change(const std::function<bool(TRegFile&)>& edit) {
 
 bool TFileKey::SetValue(const std::string& name, const TRegValue& value) {
   return Change([&](TRegFile& file) { return file.Set(Place.Key, name, value); });
+}
+
+std::size_t TFileKey::SetValues(const std::vector<TNamedValue>& values) {
+  const bool stored = Change([&](TRegFile& file) {
+    for (const auto& value : values)
+      if (!file.Set(Place.Key, value.Name, value.Value)) return false;
+    return true;
+  });
+  return stored ? values.size() : 0;
 }
 
 bool TFileKey::DeleteValue(const std::string& name) {

@@ -62,7 +62,8 @@ struct TRegStoreOptions {
   std::string ConfigHome;
   // Lets a test fail a write between writing the temp file and renaming it.
   TBeforeReplace BeforeReplace;
-  // Where the one-line report of a damaged file goes; stderr when empty.
+  // Where the one-line report of a damaged file goes at once, for a terminal;
+  // stderr when empty. The start-up takes the same text from TakeProblems.
   std::function<void(const std::string&)> Report;
 };
 
