@@ -82,7 +82,7 @@ void PreadProcStat(benchmark::State& state, bool cold) {
 }
 
 void SampleAndEveryLoad(benchmark::State& state, bool cold) {
-  auto source = vantorel::CreateProcStatSource();
+  auto source = vantorel::CreatePerfDataSource();
   vantorel::StartLoadSampling(*source);
   vantorel::SampleProcessors();
   vantorel::SampleProcessors();

@@ -390,7 +390,7 @@ TEST(RealProc, BusyChildPinnedToOneProcessorReadsBusy) {
     volatile uint64_t spin = 0;
     for (;;) spin = spin + 1;
   }
-  auto source = CreateProcStatSource();
+  auto source = CreatePerfDataSource();
   StartLoadSampling(*source);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it settle on its processor
   SampleProcessors();
@@ -420,7 +420,7 @@ TEST(RealProc, OneInstancePerProcessorLineAndTheTotal) {
         std::isdigit(static_cast<unsigned char>(line[3])))
       highest = std::max(highest, std::stoi(line.substr(3)));
   ASSERT_GE(highest, 0);
-  auto source = CreateProcStatSource();
+  auto source = CreatePerfDataSource();
   StartLoadSampling(*source);
   EXPECT_EQ(ProcessorCount(), highest + 2);
   StopLoadSampling();
