@@ -43,6 +43,12 @@ bool ParseProcStat(std::string_view text, TProcStatSnapshot& out);
 std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot,
                                                       std::function<int64_t()> monotonicNs);
 
+// As above, starting from startFileTime (UTC, 100 ns units since 1601)
+// instead of the wall clock.
+std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot,
+                                                      std::function<int64_t()> monotonicNs,
+                                                      int64_t startFileTime);
+
 // The same with the system's monotonic clock; CreatePerfDataSource is this
 // on "/proc".
 std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot);

@@ -63,7 +63,8 @@ int64_t RealUtcFileTime() {
 
 class TProcStatSource final : public IPerfDataSource {
  public:
-  TProcStatSource(const std::string& procRoot, std::function<int64_t()> monotonicNs)
+  TProcStatSource(const std::string& procRoot, std::function<int64_t()> monotonicNs,
+                  int64_t startFileTime)
       : MonotonicNs(std::move(monotonicNs)) {
     Fd = open((procRoot + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
     Text.resize(InitialTextSize);
@@ -72,7 +73,7 @@ class TProcStatSource final : public IPerfDataSource {
     // The time stamps follow the monotonic clock from here on, so that a
     // change of the wall clock cannot make an interval negative or huge.
     StartMonotonicNs = MonotonicNs();
-    StartFileTime = RealUtcFileTime();
+    StartFileTime = startFileTime;
   }
 
   ~TProcStatSource() override {
@@ -343,8 +344,14 @@ uint32_t ProcStatBlockSize(uint32_t cpuSlots) {
 }
 
 std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot,
+                                                      std::function<int64_t()> monotonicNs,
+                                                      int64_t startFileTime) {
+  return std::make_unique<TProcStatSource>(procRoot, std::move(monotonicNs), startFileTime);
+}
+
+std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot,
                                                       std::function<int64_t()> monotonicNs) {
-  return std::make_unique<TProcStatSource>(procRoot, std::move(monotonicNs));
+  return CreateProcStatSource(procRoot, std::move(monotonicNs), RealUtcFileTime());
 }
 
 std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot) {
