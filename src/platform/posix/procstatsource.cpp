@@ -112,7 +112,7 @@ class TProcStatSource final : public IPerfDataSource {
     // the values and the time stamp move.
     if (!HoldsLayout(buffer)) {
       std::memcpy(buffer, Layout.data(), BlockBytes);
-      Written = buffer;
+      Written = reinterpret_cast<uintptr_t>(buffer);
     }
     WriteValues(buffer);
     WriteStamp(buffer, stamp);
@@ -263,13 +263,13 @@ class TProcStatSource final : public IPerfDataSource {
     }
     WriteInstance(p + at, TotalName, 6, valueAt);
     ValueAt[Slots] = at + valueAt;
-    Written = nullptr;
+    Written = 0;
   }
 
   // Whether buffer is where we wrote our block last and its structure, the
   // part that the walk follows, is still ours.
   bool HoldsLayout(const uint8_t* buffer) const {
-    if (buffer != Written) return false;
+    if (reinterpret_cast<uintptr_t>(buffer) != Written) return false;
     const size_t structure = pl::BlockSize + pl::ObjectSize + pl::CounterDefinitionSize;
     return std::memcmp(buffer, Layout.data(), pl::BlockSystemTime) == 0 &&
            std::memcmp(buffer + pl::BlockSize, Layout.data() + pl::BlockSize,
@@ -325,9 +325,11 @@ class TProcStatSource final : public IPerfDataSource {
   uint32_t Slots = 0;
   uint32_t BlockBytes = 0;
   std::vector<int64_t> Counters;
-  std::vector<uint8_t> Layout;       // the block with zero values and no time stamp
-  std::vector<uint32_t> ValueAt;     // where each instance's value lies
-  const uint8_t* Written = nullptr;  // the buffer that holds our block
+  std::vector<uint8_t> Layout;    // the block with zero values and no time stamp
+  std::vector<uint32_t> ValueAt;  // where each instance's value lies
+  // The address of the buffer that holds our block; kept as a number, as
+  // the caller may have freed it since.
+  uintptr_t Written = 0;
   bool DayKnown = false;
   int64_t DayStart = 0;
   uint16_t Date[4] = {};  // year, month, weekday, day
