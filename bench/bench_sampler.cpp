@@ -1,6 +1,8 @@
 // One sample plus every load, against one pread of /proc/stat on the same
 // machine in the same run. Prints the ratio of the two and the heap
-// allocations per sample.
+// allocations per sample. The cold variants touch a few MB between
+// iterations, outside the timed part, so that the caches hold nothing of the
+// sampler's: a tick's real cost cannot hide behind a hot loop.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,28 +51,49 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-void BM_PreadProcStat(benchmark::State& state) {
+// Larger than the last-level cache of the machines we run on.
+constexpr size_t EvictionBytes = 8u << 20;
+
+void EvictCaches(std::vector<unsigned char>& scratch) {
+  for (size_t i = 0; i < scratch.size(); i += 64)
+    scratch[i] = static_cast<unsigned char>(scratch[i] + 1);
+  benchmark::ClobberMemory();
+}
+
+// With cold set, every iteration starts from evicted caches.
+void PreadProcStat(benchmark::State& state, bool cold) {
   const int fd = open("/proc/stat", O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     state.SkipWithError("cannot open /proc/stat");
     return;
   }
   std::vector<char> buffer(1 << 20);
+  std::vector<unsigned char> scratch(cold ? EvictionBytes : 0);
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      EvictCaches(scratch);
+      state.ResumeTiming();
+    }
     const ssize_t n = pread(fd, buffer.data(), buffer.size(), 0);
     benchmark::DoNotOptimize(n);
   }
   close(fd);
 }
-BENCHMARK(BM_PreadProcStat);
 
-void BM_SampleAndEveryLoad(benchmark::State& state) {
-  auto source = vantorel::CreateProcStatSource();
+void SampleAndEveryLoad(benchmark::State& state, bool cold) {
+  auto source = vantorel::CreatePerfDataSource();
   vantorel::StartLoadSampling(*source);
   vantorel::SampleProcessors();
   vantorel::SampleProcessors();
+  std::vector<unsigned char> scratch(cold ? EvictionBytes : 0);
   const long before = Allocations.load();
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      EvictCaches(scratch);
+      state.ResumeTiming();
+    }
     vantorel::SampleProcessors();
     const int32_t count = vantorel::ProcessorCount();
     for (int32_t i = 0; i < count; ++i) benchmark::DoNotOptimize(vantorel::ProcessorLoad(i));
@@ -80,7 +103,23 @@ void BM_SampleAndEveryLoad(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
   vantorel::StopLoadSampling();
 }
+
+void BM_PreadProcStat(benchmark::State& state) {
+  PreadProcStat(state, false);
+}
+void BM_SampleAndEveryLoad(benchmark::State& state) {
+  SampleAndEveryLoad(state, false);
+}
+void BM_PreadProcStatCold(benchmark::State& state) {
+  PreadProcStat(state, true);
+}
+void BM_SampleAndEveryLoadCold(benchmark::State& state) {
+  SampleAndEveryLoad(state, true);
+}
+BENCHMARK(BM_PreadProcStat);
 BENCHMARK(BM_SampleAndEveryLoad);
+BENCHMARK(BM_PreadProcStatCold);
+BENCHMARK(BM_SampleAndEveryLoadCold);
 
 struct TTimes {
   double Real = 0;
@@ -107,6 +146,17 @@ class TRecordingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, bool> Medians;
 };
 
+void PrintRatio(const std::map<std::string, TTimes>& times, const char* sampleName,
+                const char* preadName, const char* label) {
+  const auto pread = times.find(preadName);
+  const auto sample = times.find(sampleName);
+  if (pread == times.end() || sample == times.end() || pread->second.Real <= 0 ||
+      pread->second.Cpu <= 0)
+    return;
+  std::printf("%s: %.3f real time, %.3f CPU time (budget 1.3)\n", label,
+              sample->second.Real / pread->second.Real, sample->second.Cpu / pread->second.Cpu);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,13 +165,9 @@ int main(int argc, char** argv) {
   TRecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto pread = reporter.Times.find("BM_PreadProcStat");
-  const auto sample = reporter.Times.find("BM_SampleAndEveryLoad");
-  if (pread != reporter.Times.end() && sample != reporter.Times.end() && pread->second.Real > 0 &&
-      pread->second.Cpu > 0)
-    std::printf(
-        "sample + every load / one pread of /proc/stat: %.3f real time, %.3f CPU time "
-        "(budget 1.3)\n",
-        sample->second.Real / pread->second.Real, sample->second.Cpu / pread->second.Cpu);
+  PrintRatio(reporter.Times, "BM_SampleAndEveryLoad", "BM_PreadProcStat",
+             "sample + every load / one pread of /proc/stat");
+  PrintRatio(reporter.Times, "BM_SampleAndEveryLoadCold", "BM_PreadProcStatCold",
+             "cold caches: sample + every load / one pread of /proc/stat");
   return 0;
 }

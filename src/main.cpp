@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto source = CreateProcStatSource("/proc");
+  auto source = CreatePerfDataSource();
   try {
     StartLoadSampling(*source);
   } catch (const std::exception& error) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cpuload/filetime.h"
-#include "cpuload/perflayout.h"
+#include "platform/perflayout.h"
 
 namespace vantorel {
 
@@ -126,7 +126,7 @@ void SampleProcessors() {
   st.wSecond = r.U16(pl::BlockSystemTime + 12);
   st.wMilliseconds = r.U16(pl::BlockSystemTime + 14);
   int64_t sampleTime = 0;
-  if (!SystemTimeToFileTime(st, sampleTime)) Fail(NoProcessorObject);
+  if (!FileTimeFromSystemTime(st, sampleTime)) Fail(NoProcessorObject);
 
   uint64_t object = headerLength;
   bool found = false;

@@ -43,7 +43,7 @@ void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
 
 }  // namespace
 
-bool SystemTimeToFileTime(const TSystemTime& t, int64_t& fileTime) {
+bool FileTimeFromSystemTime(const TSystemTime& t, int64_t& fileTime) {
   if (t.wYear < MinSystemYear || t.wYear > MaxSystemYear) return false;
   if (t.wMonth < 1 || t.wMonth > 12) return false;
   if (t.wDay < 1 || t.wDay > DaysInMonth(t.wYear, t.wMonth)) return false;
@@ -54,7 +54,7 @@ bool SystemTimeToFileTime(const TSystemTime& t, int64_t& fileTime) {
   return true;
 }
 
-TSystemTime FileTimeToSystemTime(int64_t fileTime) {
+TSystemTime SystemTimeFromFileTime(int64_t fileTime) {
   const int64_t ms = fileTime / TicksPerMs;
   const int64_t seconds = ms / 1000;
   const int64_t days = seconds / SecondsPerDay;

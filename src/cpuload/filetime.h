@@ -21,9 +21,9 @@ inline constexpr uint16_t MaxSystemYear = 30827;
 
 // false, leaving fileTime alone, for a date or time that does not exist or
 // lies outside years 1601-30827.
-bool SystemTimeToFileTime(const TSystemTime& time, int64_t& fileTime);
+bool FileTimeFromSystemTime(const TSystemTime& time, int64_t& fileTime);
 
 // Milliseconds are truncated. fileTime must be >= 0 and within year 30827.
-TSystemTime FileTimeToSystemTime(int64_t fileTime);
+TSystemTime SystemTimeFromFileTime(int64_t fileTime);
 
 }  // namespace vantorel

@@ -1,9 +1,8 @@
 #pragma once
 // Where the processor load sampler gets its performance data block: the
-// processor object (238) in the published performance-data layout.
+// processor object (238) in the layout of platform/perflayout.h.
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace vantorel {
 
@@ -22,14 +21,17 @@ class IPerfDataSource {
   // number of bytes written; on PerfQueryMoreData, nothing is written and
   // size is set to the size needed (0 when unknown). Any other value is an
   // error and the buffer is left alone.
+  // Callers pass the same buffer tick after tick and do not write to it, so
+  // a source may keep its block there and rewrite only what changed; it
+  // still writes a whole block into any other buffer, or into one that no
+  // longer holds its layout.
   virtual uint32_t Query(uint8_t* buffer, uint32_t& size) = 0;
   // The operating system's version could be read.
   virtual bool QueryVersion() = 0;
 };
 
-// A block built from <procRoot>/stat: one instance per cpuN line, indexed by
-// N, then the total. Never returns nullptr; a missing file shows up as a
-// failing Query.
-std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot = "/proc");
+// The operating system's own source. Never returns nullptr; a source that
+// cannot reach its data shows that as a failing Query.
+std::unique_ptr<IPerfDataSource> CreatePerfDataSource();
 
 }  // namespace vantorel

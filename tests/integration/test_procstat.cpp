@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cpuload/cpuload.h"
+#include "cpuload/filetime.h"
 #include "platform/posix/procstat.h"
 
 namespace vantorel {
@@ -340,6 +341,125 @@ TEST_F(Sampling, SamplesWithoutTicksInBetweenReadIdle) {
   EXPECT_NEAR(ProcessorLoad(0), 0.0, 1e-12);
 }
 
+// A block kept in the caller's buffer and only updated tick by tick must
+// equal one written whole, through processors coming and going.
+TEST_F(ProcStatFixture, BlockKeptInPlaceEqualsAFreshlyBuiltOne) {
+  using Cpus = std::vector<std::optional<TTicks>>;
+  const std::optional<TTicks> off;
+  struct TCase {
+    const char* Name;
+    std::vector<Cpus> Readings;
+  };
+  const TCase cases[] = {
+      {"lines lost and gained",
+       {{Busy(1, 1), Busy(2, 2), Busy(3, 3)},
+        {Busy(5, 2), off, Busy(4, 9)},                       // cpu1 unplugged
+        {off, Busy(9, 9), Busy(8, 9)},                       // cpu0 unplugged, cpu1 back
+        {Busy(9, 9), Busy(12, 9), Busy(9, 12), Busy(1, 1)},  // a cpu3 beyond the list
+        {Busy(9, 19)},                                       // only cpu0 left
+        {Busy(19, 19), Busy(30, 30), Busy(40, 40)}}},        // all back
+      {"first reading with gaps",
+       {{Busy(1, 1), off, Busy(3, 3)},
+        {Busy(2, 5), Busy(7, 7), Busy(4, 4)},
+        {off, off, Busy(6, 6)},
+        {Busy(5, 9), off, Busy(9, 9)}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write(StatText(c.Readings.front()));
+    auto kept = CreateProcStatSource(
+        Dir.Path.string(), [this] { return NowNs; }, 134'000'000'000'000'000);
+    auto fresh = CreateProcStatSource(
+        Dir.Path.string(), [this] { return NowNs; }, 134'000'000'000'000'000);
+    std::vector<uint8_t> keptBuffer(8192, 0x5A);
+    std::vector<uint8_t> previous;
+    for (size_t n = 0; n < c.Readings.size(); ++n) {
+      SCOPED_TRACE(n);
+      Write(StatText(c.Readings[n]));
+      uint32_t keptSize = static_cast<uint32_t>(keptBuffer.size());
+      ASSERT_EQ(kept->Query(keptBuffer.data(), keptSize), PerfQueryOk);
+      std::vector<uint8_t> freshBuffer(8192, static_cast<uint8_t>(0xA0 + n));
+      uint32_t freshSize = static_cast<uint32_t>(freshBuffer.size());
+      ASSERT_EQ(fresh->Query(freshBuffer.data(), freshSize), PerfQueryOk);
+      ASSERT_EQ(keptSize, freshSize);
+      const std::vector<uint8_t> keptBlock(keptBuffer.begin(), keptBuffer.begin() + keptSize);
+      const std::vector<uint8_t> freshBlock(freshBuffer.begin(), freshBuffer.begin() + freshSize);
+      EXPECT_EQ(keptBlock, freshBlock);
+      // The readings move the values, so an update that wrote nothing shows.
+      if (n > 0) {
+        EXPECT_NE(keptBlock, previous);
+      }
+      previous = keptBlock;
+      Step(100 + static_cast<int>(n) * 37'000'000);  // some steps cross midnight
+    }
+  }
+}
+
+// A tick leaves everything but the values and the time stamp alone; a buffer
+// that no longer holds the block's structure gets the whole block again.
+TEST_F(ProcStatFixture, SteadyTicksRewriteOnlyValuesAndTimeStamp) {
+  Write(StatText({Busy(1, 1), Busy(1, 1)}));
+  auto source = Make();
+  std::vector<uint8_t> b(8192);
+  uint32_t size = static_cast<uint32_t>(b.size());
+  ASSERT_EQ(source->Query(b.data(), size), PerfQueryOk);
+  const size_t firstInstance = 88 + 64 + 40;
+  const size_t firstName = firstInstance + Get32(b, firstInstance + 16);
+  const size_t firstValue = firstInstance + Get32(b, firstInstance) + 8;
+  ASSERT_EQ(Get16(b, firstName), u'0');
+  const uint64_t before = Get64(b, firstValue);
+  b[firstName] = 'Z';  // a byte the sampler never reads
+
+  Write(StatText({Busy(2, 9), Busy(3, 3)}));
+  Step(100);
+  size = static_cast<uint32_t>(b.size());
+  ASSERT_EQ(source->Query(b.data(), size), PerfQueryOk);
+  EXPECT_EQ(b[firstName], 'Z');
+  EXPECT_NE(Get64(b, firstValue), before);
+
+  // The buffer wiped, as a new one at the same address would be.
+  std::fill(b.begin(), b.end(), 0);
+  Step(100);
+  size = static_cast<uint32_t>(b.size());
+  ASSERT_EQ(source->Query(b.data(), size), PerfQueryOk);
+  EXPECT_EQ(Get32(b, 20), size);
+  EXPECT_EQ(Get32(b, 88 + 12), 238u);
+  EXPECT_EQ(Get16(b, firstName), u'0');
+  EXPECT_EQ(Name(b, size - 16 - 16 - 24), u"_Total");
+}
+
+// The time stamp's fields, one tick after another, over the end of a day, a
+// year and a leap February.
+TEST_F(ProcStatFixture, TimeStampFieldsAcrossDaysAndYears) {
+  int64_t start = 0;
+  ASSERT_TRUE(FileTimeFromSystemTime(TSystemTime{2026, 12, 0, 31, 23, 59, 59, 950}, start));
+  Write(StatText({Busy(1, 1)}));
+  auto source = CreateProcStatSource(
+      Dir.Path.string(), [this] { return NowNs; }, start);
+  struct TCase {
+    int64_t StepMs;
+    uint16_t Fields[8];  // year, month, weekday, day, hour, minute, second, ms
+  };
+  const TCase cases[] = {
+      {0, {2026, 12, 4, 31, 23, 59, 59, 950}},
+      {49, {2026, 12, 4, 31, 23, 59, 59, 999}},
+      {1, {2027, 1, 5, 1, 0, 0, 0, 0}},
+      {86'399'999, {2027, 1, 5, 1, 23, 59, 59, 999}},
+      {1, {2027, 1, 6, 2, 0, 0, 0, 0}},
+      {int64_t{422} * 86'400'000 + 86'399'999, {2028, 2, 1, 28, 23, 59, 59, 999}},
+      {1, {2028, 2, 2, 29, 0, 0, 0, 0}},
+      {86'400'000 + 3'723'456, {2028, 3, 3, 1, 1, 2, 3, 456}},
+  };
+  std::vector<uint8_t> b(8192);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.StepMs);
+    NowNs += c.StepMs * 1'000'000;
+    uint32_t size = static_cast<uint32_t>(b.size());
+    ASSERT_EQ(source->Query(b.data(), size), PerfQueryOk);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(Get16(b, 36 + 2 * k), c.Fields[k]) << k;
+  }
+}
+
 TEST_F(ProcStatFixture, MissingOrUselessFile) {
   {
     auto source = Make();  // no stat file at all
@@ -390,7 +510,7 @@ TEST(RealProc, BusyChildPinnedToOneProcessorReadsBusy) {
     volatile uint64_t spin = 0;
     for (;;) spin = spin + 1;
   }
-  auto source = CreateProcStatSource();
+  auto source = CreatePerfDataSource();
   StartLoadSampling(*source);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it settle on its processor
   SampleProcessors();
@@ -420,7 +540,7 @@ TEST(RealProc, OneInstancePerProcessorLineAndTheTotal) {
         std::isdigit(static_cast<unsigned char>(line[3])))
       highest = std::max(highest, std::stoi(line.substr(3)));
   ASSERT_GE(highest, 0);
-  auto source = CreateProcStatSource();
+  auto source = CreatePerfDataSource();
   StartLoadSampling(*source);
   EXPECT_EQ(ProcessorCount(), highest + 2);
   StopLoadSampling();

@@ -114,8 +114,8 @@ TEST_F(Sampler, ArithmeticKeepsSixtyFourBitsOfMantissa) {
   TSystemTime a{early.Year, early.Month, 0, early.Day, early.Hour, early.Minute, early.Second, 0};
   TSystemTime b{late.Year, late.Month, 0, late.Day, late.Hour, late.Minute, late.Second, 0};
   int64_t from = -1, to = -1;
-  ASSERT_TRUE(SystemTimeToFileTime(a, from));
-  ASSERT_TRUE(SystemTimeToFileTime(b, to));
+  ASSERT_TRUE(FileTimeFromSystemTime(a, from));
+  ASSERT_TRUE(FileTimeFromSystemTime(b, to));
   const int64_t interval = to - from;
   ASSERT_GT(interval, int64_t{1} << 56);
   ASSERT_EQ(static_cast<double>(interval - 1), static_cast<double>(interval));

@@ -29,15 +29,15 @@ TEST(FileTime, KnownInstants) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     int64_t ft = -1;
-    ASSERT_TRUE(SystemTimeToFileTime(c.Time, ft));
+    ASSERT_TRUE(FileTimeFromSystemTime(c.Time, ft));
     EXPECT_EQ(ft, c.Expected);
   }
 }
 
 TEST(FileTime, DayOfWeekPlaysNoPart) {
   int64_t a = 0, b = 0;
-  ASSERT_TRUE(SystemTimeToFileTime(Make(2026, 12, 15, 1, 2, 3, 4, 2), a));
-  ASSERT_TRUE(SystemTimeToFileTime(Make(2026, 12, 15, 1, 2, 3, 4, 6), b));
+  ASSERT_TRUE(FileTimeFromSystemTime(Make(2026, 12, 15, 1, 2, 3, 4, 2), a));
+  ASSERT_TRUE(FileTimeFromSystemTime(Make(2026, 12, 15, 1, 2, 3, 4, 6), b));
   EXPECT_EQ(a, b);
 }
 
@@ -62,34 +62,34 @@ TEST(FileTime, RejectsTimesThatDoNotExist) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     int64_t ft = 42;
-    EXPECT_FALSE(SystemTimeToFileTime(c.Time, ft));
+    EXPECT_FALSE(FileTimeFromSystemTime(c.Time, ft));
     EXPECT_EQ(ft, 42);
   }
   int64_t ft = 0;
-  EXPECT_TRUE(SystemTimeToFileTime(Make(2000, 2, 29), ft));
-  EXPECT_TRUE(SystemTimeToFileTime(Make(2024, 2, 29), ft));
+  EXPECT_TRUE(FileTimeFromSystemTime(Make(2000, 2, 29), ft));
+  EXPECT_TRUE(FileTimeFromSystemTime(Make(2024, 2, 29), ft));
 }
 
 TEST(FileTime, ConvertsBackWithWeekday) {
-  const TSystemTime t = FileTimeToSystemTime(116'444'736'000'000'000);  // a Thursday
+  const TSystemTime t = SystemTimeFromFileTime(116'444'736'000'000'000);  // a Thursday
   EXPECT_EQ(t.wYear, 1970);
   EXPECT_EQ(t.wMonth, 1);
   EXPECT_EQ(t.wDay, 1);
   EXPECT_EQ(t.wDayOfWeek, 4);
-  EXPECT_EQ(FileTimeToSystemTime(0).wDayOfWeek, 1);  // 1601-01-01, a Monday
-  EXPECT_EQ(FileTimeToSystemTime(0).wYear, 1601);
+  EXPECT_EQ(SystemTimeFromFileTime(0).wDayOfWeek, 1);  // 1601-01-01, a Monday
+  EXPECT_EQ(SystemTimeFromFileTime(0).wYear, 1601);
 
   std::mt19937_64 rng(5);
   for (int i = 0; i < 20000; ++i) {
     const int64_t ms = static_cast<int64_t>(rng() % 922'337'203'685'477ull);  // up to year ~30828
     const int64_t ft = ms * 10'000;
-    const TSystemTime back = FileTimeToSystemTime(ft);
+    const TSystemTime back = SystemTimeFromFileTime(ft);
     int64_t again = -1;
     if (back.wYear > MaxSystemYear) continue;
-    ASSERT_TRUE(SystemTimeToFileTime(back, again)) << ft;
+    ASSERT_TRUE(FileTimeFromSystemTime(back, again)) << ft;
     ASSERT_EQ(again, ft);
     // Truncates below a millisecond.
-    ASSERT_EQ(FileTimeToSystemTime(ft + 9'999).wMilliseconds, back.wMilliseconds);
+    ASSERT_EQ(SystemTimeFromFileTime(ft + 9'999).wMilliseconds, back.wMilliseconds);
   }
 }
 

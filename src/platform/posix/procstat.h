@@ -36,9 +36,22 @@ struct TProcStatSnapshot {
 // no usable cpu line.
 bool ParseProcStat(std::string_view text, TProcStatSnapshot& out);
 
-// As CreateProcStatSource, with the monotonic clock (nanoseconds) supplied.
+// A block built from <procRoot>/stat: one instance per cpuN line, indexed by
+// N, then the total. The instance list is fixed by the first reading. Time
+// stamps follow monotonicNs (nanoseconds) from the wall clock at creation.
+// Never returns nullptr; a missing file shows up as a failing Query.
 std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot,
                                                       std::function<int64_t()> monotonicNs);
+
+// As above, starting from startFileTime (UTC, 100 ns units since 1601)
+// instead of the wall clock.
+std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot,
+                                                      std::function<int64_t()> monotonicNs,
+                                                      int64_t startFileTime);
+
+// The same with the system's monotonic clock; CreatePerfDataSource is this
+// on "/proc".
+std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot);
 
 // Bytes of the block written for cpuSlots processors and the total.
 uint32_t ProcStatBlockSize(uint32_t cpuSlots);

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "cpuload/filetime.h"
-#include "cpuload/perflayout.h"
+#include "platform/perflayout.h"
 #include "platform/posix/procstat.h"
 
 namespace vantorel {
@@ -20,6 +19,8 @@ namespace {
 
 constexpr int64_t FileTimeOf1970 = 116'444'736'000'000'000;
 constexpr int64_t TicksPerMs = 10'000;
+constexpr int64_t TicksPerSecond = 10'000'000;
+constexpr int64_t TicksPerDay = 86'400 * TicksPerSecond;
 constexpr size_t InitialTextSize = 16 * 1024;
 constexpr size_t MaxTextSize = 16 * 1024 * 1024;
 constexpr uint32_t CounterBlockSize = 16;  // length field, padding, 8-byte value
@@ -62,7 +63,8 @@ int64_t RealUtcFileTime() {
 
 class TProcStatSource final : public IPerfDataSource {
  public:
-  TProcStatSource(const std::string& procRoot, std::function<int64_t()> monotonicNs)
+  TProcStatSource(const std::string& procRoot, std::function<int64_t()> monotonicNs,
+                  int64_t startFileTime)
       : MonotonicNs(std::move(monotonicNs)) {
     Fd = open((procRoot + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
     Text.resize(InitialTextSize);
@@ -71,7 +73,7 @@ class TProcStatSource final : public IPerfDataSource {
     // The time stamps follow the monotonic clock from here on, so that a
     // change of the wall clock cannot make an interval negative or huge.
     StartMonotonicNs = MonotonicNs();
-    StartFileTime = RealUtcFileTime();
+    StartFileTime = startFileTime;
   }
 
   ~TProcStatSource() override {
@@ -106,7 +108,14 @@ class TProcStatSource final : public IPerfDataSource {
       size = BlockBytes;
       return PerfQueryMoreData;
     }
-    WriteBlock(buffer, stamp);
+    // The steady state: the caller's buffer still holds our block, so only
+    // the values and the time stamp move.
+    if (!HoldsLayout(buffer)) {
+      std::memcpy(buffer, Layout.data(), BlockBytes);
+      Written = reinterpret_cast<uintptr_t>(buffer);
+    }
+    WriteValues(buffer);
+    WriteStamp(buffer, stamp);
     size = BlockBytes;
     return PerfQueryOk;
   }
@@ -154,6 +163,7 @@ class TProcStatSource final : public IPerfDataSource {
         std::llround(Fresh.All.Idle * UnitsPerTick / (online > 0 ? online : 1)));
     PreviousStamp = stamp;
     std::swap(Previous, Fresh);
+    BuildLayout();
   }
 
   // Idle share of the ticks that passed, spread over the interval between
@@ -183,12 +193,14 @@ class TProcStatSource final : public IPerfDataSource {
     std::swap(Previous, Fresh);
   }
 
-  static uint8_t* WriteName(uint8_t* p, const char16_t* name, uint32_t chars) {
+  static void WriteName(uint8_t* p, const char16_t* name, uint32_t chars) {
     for (uint32_t k = 0; k < chars; ++k) pl::Put16(p + 2 * k, static_cast<uint16_t>(name[k]));
-    return p;
   }
 
-  static uint32_t WriteInstance(uint8_t* p, const char16_t* name, uint32_t chars, int64_t value) {
+  // Writes an instance with its name and an empty counter block; returns its
+  // length and where its value lies.
+  static uint32_t WriteInstance(uint8_t* p, const char16_t* name, uint32_t chars,
+                                uint32_t& valueAt) {
     const uint32_t nameBytes = NameBytes(chars);
     const uint32_t length = static_cast<uint32_t>(pl::InstanceSize) + nameBytes;
     pl::Put32(p + pl::InstanceByteLength, length);
@@ -198,14 +210,17 @@ class TProcStatSource final : public IPerfDataSource {
     WriteName(p + pl::InstanceSize, name, chars);
     uint8_t* block = p + length;
     pl::Put32(block + pl::CounterBlockByteLength, CounterBlockSize);
-    pl::Put64(block + ValueOffset, static_cast<uint64_t>(value));
+    valueAt = length + ValueOffset;
     return length + CounterBlockSize;
   }
 
-  void WriteBlock(uint8_t* buffer, int64_t stamp) const {
+  // Everything of the block but the values and the time stamp, built once:
+  // the instance list never changes after the first reading.
+  void BuildLayout() {
     const uint32_t total = BlockBytes;
-    std::memset(buffer, 0, total);
-    uint8_t* p = buffer;
+    Layout.assign(total, 0);
+    ValueAt.assign(Slots + 1, 0);
+    uint8_t* p = Layout.data();
     const char16_t signature[] = u"PERF";
     WriteName(p + pl::BlockSignature, signature, 4);
     pl::Put32(p + pl::BlockLittleEndian, 1);
@@ -215,10 +230,6 @@ class TProcStatSource final : public IPerfDataSource {
     pl::Put32(p + pl::BlockHeaderLength, static_cast<uint32_t>(pl::BlockSize));
     pl::Put32(p + pl::BlockNumObjectTypes, 1);
     pl::Put32(p + pl::BlockDefaultObject, pl::ProcessorObjectIndex);
-    const TSystemTime st = FileTimeToSystemTime(stamp);
-    const uint16_t fields[8] = {st.wYear, st.wMonth,  st.wDayOfWeek, st.wDay,
-                                st.wHour, st.wMinute, st.wSecond,    st.wMilliseconds};
-    for (int k = 0; k < 8; ++k) pl::Put16(p + pl::BlockSystemTime + 2 * k, fields[k]);
 
     uint8_t* object = p + pl::BlockSize;
     const uint32_t definition = static_cast<uint32_t>(pl::ObjectSize + pl::CounterDefinitionSize);
@@ -239,15 +250,67 @@ class TProcStatSource final : public IPerfDataSource {
     pl::Put32(counter + pl::CounterSize, 8);
     pl::Put32(counter + pl::CounterOffset, ValueOffset);
 
-    uint8_t* instance = object + definition;
+    uint32_t at = static_cast<uint32_t>(pl::BlockSize) + definition;
     char16_t name[12];
+    uint32_t valueAt = 0;
     for (uint32_t i = 0; i < Slots; ++i) {
       const uint32_t digits = Digits(i);
       uint32_t n = i;
       for (uint32_t k = digits; k-- > 0; n /= 10) name[k] = static_cast<char16_t>(u'0' + n % 10);
-      instance += WriteInstance(instance, name, digits, Counters[i]);
+      const uint32_t length = WriteInstance(p + at, name, digits, valueAt);
+      ValueAt[i] = at + valueAt;
+      at += length;
     }
-    WriteInstance(instance, TotalName, 6, Counters[Slots]);
+    WriteInstance(p + at, TotalName, 6, valueAt);
+    ValueAt[Slots] = at + valueAt;
+    Written = 0;
+  }
+
+  // Whether buffer is where we wrote our block last and its structure, the
+  // part that the walk follows, is still ours.
+  bool HoldsLayout(const uint8_t* buffer) const {
+    if (reinterpret_cast<uintptr_t>(buffer) != Written) return false;
+    const size_t structure = pl::BlockSize + pl::ObjectSize + pl::CounterDefinitionSize;
+    return std::memcmp(buffer, Layout.data(), pl::BlockSystemTime) == 0 &&
+           std::memcmp(buffer + pl::BlockSize, Layout.data() + pl::BlockSize,
+                       structure - pl::BlockSize) == 0;
+  }
+
+  void WriteValues(uint8_t* buffer) const {
+    for (uint32_t i = 0; i <= Slots; ++i)
+      pl::Put64(buffer + ValueAt[i], static_cast<uint64_t>(Counters[i]));
+  }
+
+  // UTC fields of a stamp. The date comes from the C library once a day;
+  // within the day the clock fields are plain division.
+  void WriteStamp(uint8_t* buffer, int64_t stamp) {
+    if (!DayKnown || stamp < DayStart || stamp - DayStart >= TicksPerDay) LearnDay(stamp);
+    const int64_t ms = (stamp - DayStart) / TicksPerMs;
+    const uint16_t fields[8] = {Date[0],
+                                Date[1],
+                                Date[2],
+                                Date[3],
+                                static_cast<uint16_t>(ms / 3'600'000),
+                                static_cast<uint16_t>(ms / 60'000 % 60),
+                                static_cast<uint16_t>(ms / 1000 % 60),
+                                static_cast<uint16_t>(ms % 1000)};
+    for (int k = 0; k < 8; ++k) pl::Put16(buffer + pl::BlockSystemTime + 2 * k, fields[k]);
+  }
+
+  void LearnDay(int64_t stamp) {
+    int64_t seconds = (stamp - FileTimeOf1970) / TicksPerSecond;
+    if (stamp < FileTimeOf1970 && (stamp - FileTimeOf1970) % TicksPerSecond != 0) --seconds;
+    int64_t days = seconds / 86'400;
+    if (seconds < 0 && seconds % 86'400 != 0) --days;
+    const time_t midnight = static_cast<time_t>(days * 86'400);
+    tm t{};
+    gmtime_r(&midnight, &t);
+    Date[0] = static_cast<uint16_t>(t.tm_year + 1900);
+    Date[1] = static_cast<uint16_t>(t.tm_mon + 1);
+    Date[2] = static_cast<uint16_t>(t.tm_wday);
+    Date[3] = static_cast<uint16_t>(t.tm_mday);
+    DayStart = FileTimeOf1970 + days * TicksPerDay;
+    DayKnown = true;
   }
 
   std::function<int64_t()> MonotonicNs;
@@ -262,6 +325,14 @@ class TProcStatSource final : public IPerfDataSource {
   uint32_t Slots = 0;
   uint32_t BlockBytes = 0;
   std::vector<int64_t> Counters;
+  std::vector<uint8_t> Layout;    // the block with zero values and no time stamp
+  std::vector<uint32_t> ValueAt;  // where each instance's value lies
+  // The address of the buffer that holds our block; kept as a number, as
+  // the caller may have freed it since.
+  uintptr_t Written = 0;
+  bool DayKnown = false;
+  int64_t DayStart = 0;
+  uint16_t Date[4] = {};  // year, month, weekday, day
   TProcStatSnapshot Previous;
   TProcStatSnapshot Fresh;
 };
@@ -275,12 +346,22 @@ uint32_t ProcStatBlockSize(uint32_t cpuSlots) {
 }
 
 std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot,
+                                                      std::function<int64_t()> monotonicNs,
+                                                      int64_t startFileTime) {
+  return std::make_unique<TProcStatSource>(procRoot, std::move(monotonicNs), startFileTime);
+}
+
+std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot,
                                                       std::function<int64_t()> monotonicNs) {
-  return std::make_unique<TProcStatSource>(procRoot, std::move(monotonicNs));
+  return CreateProcStatSource(procRoot, std::move(monotonicNs), RealUtcFileTime());
 }
 
 std::unique_ptr<IPerfDataSource> CreateProcStatSource(const std::string& procRoot) {
   return CreateProcStatSource(procRoot, RealMonotonicNs);
+}
+
+std::unique_ptr<IPerfDataSource> CreatePerfDataSource() {
+  return CreateProcStatSource("/proc", RealMonotonicNs);
 }
 
 }  // namespace vantorel

@@ -1,8 +1,9 @@
 #pragma once
-// Our own description of the performance data block's layout: little-endian,
-// lengths in bytes, every offset counted from the start of the structure
-// that holds the field. Only the fields the sampler and our block writer
-// touch are named.
+// The layout of the block that an IPerfDataSource delivers, as our own
+// description: little-endian, lengths in bytes, every offset counted from the
+// start of the structure that holds the field. It is the sources' contract,
+// so both the sampler's walk and the sources that write blocks use it. Only
+// the fields that either side touches are named.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
