@@ -23,4 +23,7 @@ class IAutostart {
 // configHome as for the settings store; an empty or relative one opens nothing.
 std::unique_ptr<IAutostart> CreateAutostart(const std::string& configHome);
 
+// The current user's login entries.
+std::unique_ptr<IAutostart> CreateAutostart();
+
 }  // namespace vantorel

@@ -113,4 +113,7 @@ class TRegistry {
   std::unique_ptr<IRegistryKey> Key;
 };
 
+// The current user's store of settings keys (HKEY_CURRENT_USER).
+std::unique_ptr<IRegistry> CreateUserRegistry();
+
 }  // namespace vantorel
