@@ -88,7 +88,10 @@ inline std::vector<uint8_t> DWordBytes(uint32_t number) {
 class TThrowawayKey {
  public:
   explicit TThrowawayKey(const std::string& what) : Path(UniqueKeyPath(what)) {}
-  ~TThrowawayKey() { DeleteTree(HKEY_CURRENT_USER, Path); }
+  ~TThrowawayKey() {
+    DeleteTree(HKEY_CURRENT_USER, Path);
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\VantorelTest");  // only once empty
+  }
   TThrowawayKey(const TThrowawayKey&) = delete;
   TThrowawayKey& operator=(const TThrowawayKey&) = delete;
   const std::string Path;
