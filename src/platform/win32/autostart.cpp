@@ -29,7 +29,8 @@ class TRunKeyAutostart final : public IAutostart {
     auto key = Open();
     // A double quote or NUL cannot be in a Windows path, and either would
     // make the line start something else.
-    if (!key || executablePath.empty() || executablePath.find_first_of(std::string("\"\0", 2)) != std::string::npos)
+    if (!key || executablePath.empty() ||
+        executablePath.find_first_of(std::string("\"\0", 2)) != std::string::npos)
       return false;
     const std::string line = "\"" + executablePath + "\" /autorun";
     return key->SetValue(name, {TRegDataType::String, {line.begin(), line.end()}});

@@ -1,6 +1,7 @@
 #include "platform/launcher.h"
 
 #include <windows.h>
+// After windows.h, which they build on.
 #include <objbase.h>
 #include <shellapi.h>
 
@@ -67,8 +68,7 @@ class TShellLauncher final : public ILauncher {
     info.lpFile = file.c_str();
     info.lpParameters = arguments.c_str();
     info.nShow = SW_SHOW;
-    const bool started =
-        ShellExecuteExW(&info) && reinterpret_cast<INT_PTR>(info.hInstApp) > 32;
+    const bool started = ShellExecuteExW(&info) && reinterpret_cast<INT_PTR>(info.hInstApp) > 32;
     if (SUCCEEDED(com)) CoUninitialize();
     return started;
   }

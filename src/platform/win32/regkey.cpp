@@ -40,7 +40,8 @@ class TWin32RegistryKey final : public IRegistryKey {
         return std::nullopt;
       std::vector<uint8_t> data(size);
       if (size > 0) {
-        const LONG status = RegQueryValueExW(Key, wide->c_str(), nullptr, &type, data.data(), &size);
+        const LONG status =
+            RegQueryValueExW(Key, wide->c_str(), nullptr, &type, data.data(), &size);
         if (status == ERROR_MORE_DATA) continue;
         if (status != ERROR_SUCCESS) return std::nullopt;
         data.resize(size);
@@ -110,10 +111,10 @@ std::unique_ptr<IRegistryKey> OpenRegistryKey(TRootKey root, const std::string& 
   const auto wide = KeyPath(path);
   if (!wide) return nullptr;
   HKEY key = nullptr;
-  const LONG status =
-      create ? RegCreateKeyExW(RootHandle(root), wide->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               access, nullptr, &key, nullptr)
-             : RegOpenKeyExW(RootHandle(root), wide->c_str(), 0, access, &key);
+  const LONG status = create
+                          ? RegCreateKeyExW(RootHandle(root), wide->c_str(), 0, nullptr,
+                                            REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr)
+                          : RegOpenKeyExW(RootHandle(root), wide->c_str(), 0, access, &key);
   if (status != ERROR_SUCCESS) return nullptr;
   return std::make_unique<TWin32RegistryKey>(key);
 }

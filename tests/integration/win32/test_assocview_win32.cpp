@@ -1,9 +1,8 @@
 // File associations read from the real registry, with fixtures loaded by
 // reg.exe: the user's choice before the classes, the default verb's command
 // as stored, and the faults a damaged association can have.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "about/extensioninfo.h"
 #include "integration/win32/winfixture.h"
@@ -68,13 +67,13 @@ class AssociationViewTest : public ::testing::Test {
     body += L"[HKEY_CLASSES_ROOT\\.vtprog" + t + L"]\r\n@=\"VT" + t + L".Class\"\r\n\r\n";
     body += user + L".vtempty" + t + L"]\r\n\r\n";
     body += L"[HKEY_CLASSES_ROOT\\.vtempty" + t + L"]\r\n@=\"VT" + t + L".Class\"\r\n\r\n";
-    body += L"[HKEY_CLASSES_ROOT\\.vtperc" + t + L"]\r\n\"PerceivedType\"=\"vt" + t +
-            L"type\"\r\n\r\n";
+    body +=
+        L"[HKEY_CLASSES_ROOT\\.vtperc" + t + L"]\r\n\"PerceivedType\"=\"vt" + t + L"type\"\r\n\r\n";
     for (const wchar_t* cls : {L"New", L"Verb", L"Exp", L"Dw", L"Lock"}) {
       std::wstring ext = cls;
       for (auto& c : ext) c = static_cast<wchar_t>(towlower(c));
-      body += L"[HKEY_CLASSES_ROOT\\.vt" + ext + t + L"]\r\n@=\"VT" + t + L"." + cls +
-              L"\"\r\n\r\n";
+      body +=
+          L"[HKEY_CLASSES_ROOT\\.vt" + ext + t + L"]\r\n@=\"VT" + t + L"." + cls + L"\"\r\n\r\n";
     }
     test::ImportReg(body);
   }

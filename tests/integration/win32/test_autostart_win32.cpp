@@ -1,9 +1,8 @@
 // The login entry in the per-user Run key: written as the quoted program
 // path and "/autorun", read back through the registry itself, removed when
 // turned off, and never written where the key is missing.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "integration/win32/winfixture.h"
 #include "platform/autostart.h"

@@ -1,8 +1,7 @@
 // The settings store on the real registry: what is written reads back, and
 // values written by other means read as the registry wrapper promises.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "integration/win32/winfixture.h"
 #include "platform/registry.h"
@@ -86,11 +85,17 @@ TEST_F(UserRegistryTest, ValuesStoredByOthersReadAsTheWrapperSays) {
       {"dword 0", REG_DWORD, DWordBytes(0), "0", "!Invalid data type for 'V'"},
       {"short dword zero-filled", REG_DWORD, {1, 0}, "1", "!Invalid data type for 'V'"},
       {"empty dword", REG_DWORD, {}, "0", "!Invalid data type for 'V'"},
-      {"long dword", REG_DWORD, {1, 0, 0, 0, 0, 0, 0, 0}, "!Failed to get data for 'V'",
+      {"long dword",
+       REG_DWORD,
+       {1, 0, 0, 0, 0, 0, 0, 0},
+       "!Failed to get data for 'V'",
        "!Invalid data type for 'V'"},
       {"binary", REG_BINARY, DWordBytes(1), "!Invalid data type for 'V'",
        "!Invalid data type for 'V'"},
-      {"qword", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}, "!Invalid data type for 'V'",
+      {"qword",
+       REG_QWORD,
+       {1, 0, 0, 0, 0, 0, 0, 0},
+       "!Invalid data type for 'V'",
        "!Invalid data type for 'V'"},
       {"string", REG_SZ, sz(L"C:\\x.log"), "!Invalid data type for 'V'", "C:\\x.log"},
       {"expand string taken literally", REG_EXPAND_SZ, sz(L"%TEMP%\\x.log"),
@@ -98,7 +103,10 @@ TEST_F(UserRegistryTest, ValuesStoredByOthersReadAsTheWrapperSays) {
       {"string ends at its first NUL", REG_SZ, sz(std::wstring(L"ab\0cd", 5)),
        "!Invalid data type for 'V'", "ab"},
       {"string without its NUL", REG_SZ, sz(L"ab", false), "!Invalid data type for 'V'", "ab"},
-      {"string with an odd byte", REG_SZ, {'a', 0, 'b', 0, 'c'}, "!Invalid data type for 'V'",
+      {"string with an odd byte",
+       REG_SZ,
+       {'a', 0, 'b', 0, 'c'},
+       "!Invalid data type for 'V'",
        "ab"},
       {"string without data", REG_SZ, {}, "!Invalid data type for 'V'", ""},
       {"multi string", REG_MULTI_SZ, sz(std::wstring(L"a\0b\0", 4)), "!Invalid data type for 'V'",

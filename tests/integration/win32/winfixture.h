@@ -2,9 +2,8 @@
 // What the Windows service tests share: a throwaway registry key that is
 // removed with everything under it, raw reads and writes that bypass the code
 // under test, and .reg fixtures loaded by the system's own reg.exe.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <fstream>
