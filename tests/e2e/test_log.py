@@ -4,7 +4,6 @@ import os
 import signal
 import stat
 import struct
-import time
 import unittest
 
 import harness
