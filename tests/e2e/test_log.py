@@ -4,7 +4,6 @@ import os
 import signal
 import stat
 import struct
-import time
 import unittest
 
 import harness
@@ -59,10 +58,8 @@ class LogTest(unittest.TestCase):
         wait_for(self.desktop.icon_geometry, timeout=20, what="the icon")
         wait_for(lambda: self.desktop.windows_named("^Vantorel$"), timeout=10,
                  what="the error box")
-        # The failed closing line keeps it running; the next close ends it.
-        process.send_signal(signal.SIGTERM)
-        time.sleep(1.0)
-        self.assertIsNone(process.poll())
+        # The closing line cannot be written either: the close still ends
+        # the program, and the FIFO is left as it was.
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=10), 0)
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.log).st_mode))
