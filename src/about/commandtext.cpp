@@ -9,12 +9,6 @@ std::string TrimCommandText(const std::string& text) {
   return text.substr(first, last - first);
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 bool HasFolderPart(const std::string& text) {
   return text.find_first_of("\\:/") != std::string::npos;
 }

@@ -8,9 +8,6 @@ namespace vantorel {
 // removed.
 std::string TrimCommandText(const std::string& text);
 
-// Only A-Z folded.
-std::string LowerAscii(std::string text);
-
 // A path of either kind names a folder: '\' or a drive colon, or '/'.
 bool HasFolderPart(const std::string& text);
 

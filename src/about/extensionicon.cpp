@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "about/commandtext.h"
+#include "support/texttools.h"
 
 namespace vantorel {
 namespace {
@@ -75,7 +76,7 @@ void ReplacePercentIcon(std::string& icon, const std::string& command, const TEn
 }  // namespace
 
 std::string ExeFromCommand(const std::string& command, const TEnvLookup& env) {
-  const std::string t = LowerAscii(TrimCommandText(command));
+  const std::string t = AsciiLower(TrimCommandText(command));
   const std::size_t dot = t.find('.');
   if (dot == std::string::npos) return {};
   std::string name;
@@ -98,7 +99,7 @@ void ParseIconLocation(const std::string& location, std::string& icon, int32_t& 
                        const TEnvLookup& env) {
   icon.clear();
   iconIndex = 0;
-  const std::string t = LowerAscii(TrimCommandText(location));
+  const std::string t = AsciiLower(TrimCommandText(location));
   const std::size_t comma = t.find(',');
   if (comma == std::string::npos) {
     icon = ExeFromCommand(t, env);

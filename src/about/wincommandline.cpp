@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "about/commandtext.h"
+#include "support/texttools.h"
 
 namespace vantorel {
 namespace {
@@ -84,7 +85,7 @@ bool SplitCommandLine(const std::string& command, const std::string& address,
   bool ok = false;
   std::string line = ExpandEnvVars(command, env);
 
-  const std::size_t p = LowerAscii(line).find(".exe");
+  const std::size_t p = AsciiLower(line).find(".exe");
   if (p != std::string::npos) {
     const std::size_t e = p + 4;  // just past the ".exe"
     if (line.size() == e) {
@@ -110,7 +111,7 @@ bool SplitCommandLine(const std::string& command, const std::string& address,
     const std::size_t folder = address.find_last_of("\\:/");
     const std::size_t dot = address.rfind('.');
     if (dot != std::string::npos && (folder == std::string::npos || dot > folder) &&
-        LowerAscii(address.substr(dot)) == ".exe") {
+        AsciiLower(address.substr(dot)) == ".exe") {
       executable = address;
       ok = true;
     }

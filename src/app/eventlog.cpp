@@ -64,18 +64,7 @@ std::wstring FormatWide(const wchar_t* format, const std::tm& local) {
 
 std::u16string ToUtf16(const std::wstring& text) {
   std::u16string out;
-  for (wchar_t wc : text) {
-    auto c = static_cast<char32_t>(wc);
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else if (c <= 0xFFFF) {
-      out += static_cast<char16_t>(c);
-    } else {
-      out += u'?';
-    }
-  }
+  for (wchar_t wc : text) AppendUtf16(out, static_cast<char32_t>(wc), u'?');
   return out;
 }
 

@@ -9,7 +9,7 @@
 #include "support/codec.h"
 #include "support/fixedtexts.h"
 #include "support/programdir.h"
-#include "support/textconv.h"
+#include "support/texttools.h"
 
 namespace vantorel {
 namespace {

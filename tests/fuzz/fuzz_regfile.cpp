@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/regstore.h"
+#include "support/regfile.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "../unit/mainform_fakes.h"
 #include "app/trayimages.h"
 #include "gui/trayhost.h"
+#include "mainform_fakes.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
 
@@ -177,7 +177,7 @@ class SessionTest : public TrayHostTest, public ::testing::WithParamInterface<bo
     auto& values = Registry.Values(DecodeText(SettingsKeyBase) + DecodeText(SettingsKeyName));
     values["BusyAlert"] = DWordValue(0);
     values["SaveLog"] = DWordValue(1);
-    values["LogFile"] = StringValue(Log);
+    values["LogFile"] = TextValue(Log);
     Host->Start();
   }
   // Runs the event loop a little; returns what ended it: 7 unless the

@@ -641,51 +641,5 @@ TEST_F(Store, EveryTypeRoundTripsThroughTheFile) {
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
-class ConfigFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
-      const char* value = std::getenv(name);
-      Saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-  }
-  void TearDown() override {
-    for (auto& [name, value] : Saved) Set(name.c_str(), value ? value->c_str() : nullptr);
-  }
-  static void Set(const char* name, const char* value) {
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
-};
-
-TEST_F(ConfigFolder, FromTheEnvironment) {
-  struct {
-    const char* Xdg;
-    const char* Home;
-    std::string Expected;
-  } cases[] = {
-      {"/xdg", "/home/u", "/xdg"},
-      {"relative", "/home/u", "/home/u/.config"},
-      {"", "/home/u/", "/home/u/.config"},
-      {nullptr, "/home/u", "/home/u/.config"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Expected);
-    Set("XDG_CONFIG_HOME", c.Xdg);
-    Set("HOME", c.Home);
-    EXPECT_EQ(ConfigHome(), c.Expected);
-  }
-  // Without HOME the account's home folder is used.
-  Set("XDG_CONFIG_HOME", nullptr);
-  Set("HOME", nullptr);
-  std::string home = ConfigHome();
-  EXPECT_FALSE(home.empty());
-  EXPECT_EQ(home.front(), '/');
-  EXPECT_THAT(home, ::testing::EndsWith("/.config"));
-}
-
 }  // namespace
 }  // namespace vantorel

@@ -9,93 +9,27 @@
 
 #include "about/extensionicon.h"
 #include "about/extensioninfo.h"
+#include "memory_registry.h"
 
 namespace vantorel {
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
+using testing::TMemoryRegistry;
 
 std::string Normal(const std::string& path) {
   std::string text = path;
   while (!text.empty() && text[0] == '\\') text.erase(0, 1);
-  return Lower(text);
+  return TMemoryRegistry::Lower(text);
 }
 
-// Keys are case-insensitive and a key's parents exist with it, as in the
-// Windows registry. Open keys are counted so leaks show. Its commands are
-// written in whichever syntax a case sets.
-class TMemoryRegistry final : public IAssociationView {
- public:
-  using TKey = std::map<std::string, TRegValue>;
-
-  void AddKey(TRootKey root, const std::string& path) {
-    std::string normal = Normal(path);
-    while (true) {
-      Keys[{root, normal}];
-      auto slash = normal.rfind('\\');
-      if (slash == std::string::npos) break;
-      normal.resize(slash);
-    }
-  }
-  void SetText(TRootKey root, const std::string& path, const std::string& name,
-               const std::string& text) {
-    AddKey(root, path);
-    Keys[{root, Normal(path)}][Lower(name)] = {TRegDataType::String, {text.begin(), text.end()}};
-  }
-  void SetRaw(TRootKey root, const std::string& path, const std::string& name, TRegValue value) {
-    AddKey(root, path);
-    Keys[{root, Normal(path)}][Lower(name)] = std::move(value);
-  }
-  // A class with one verb and its command; the shell default names the verb
-  // when verb is given.
-  void AddClass(const std::string& name, const std::string& verb, const std::string& command,
-                const std::string& defaultVerb = "") {
-    AddKey(TRootKey::ClassesRoot, name + "\\shell");
-    if (!defaultVerb.empty()) SetText(TRootKey::ClassesRoot, name + "\\shell", "", defaultVerb);
-    SetText(TRootKey::ClassesRoot, name + "\\shell\\" + verb + "\\command", "", command);
-  }
-
-  bool KeyExists(TRootKey root, const std::string& path) override {
-    return Keys.count({root, Normal(path)}) > 0;
-  }
-  std::unique_ptr<IRegistryKey> OpenKey(TRootKey root, const std::string& path, bool create,
-                                        bool readOnly) override {
-    EXPECT_FALSE(create);
-    EXPECT_TRUE(readOnly);
-    auto it = Keys.find({root, Normal(path)});
-    if (it == Keys.end() || Unopenable.count(Normal(path))) return nullptr;
-    return std::make_unique<TOpenKey>(*this, it->second);
-  }
-
-  TCommandSyntax CommandSyntax() const override { return Syntax; }
-
-  std::map<std::pair<TRootKey, std::string>, TKey> Keys;
-  std::set<std::string> Unopenable;
-  int OpenCount = 0;
-  TCommandSyntax Syntax = TCommandSyntax::WindowsCommandLine;
-
- private:
-  class TOpenKey final : public IRegistryKey {
-   public:
-    TOpenKey(TMemoryRegistry& owner, TKey& key) : Owner(owner), Key(key) { ++Owner.OpenCount; }
-    ~TOpenKey() override { --Owner.OpenCount; }
-    std::optional<TRegValue> QueryValue(const std::string& name) override {
-      auto it = Key.find(Lower(name));
-      if (it == Key.end()) return std::nullopt;
-      return it->second;
-    }
-    bool SetValue(const std::string&, const TRegValue&) override { return false; }
-    bool DeleteValue(const std::string&) override { return false; }
-
-   private:
-    TMemoryRegistry& Owner;
-    TKey& Key;
-  };
-};
+// A class with one verb and its command; the shell default names the verb
+// when verb is given.
+void AddClass(TMemoryRegistry& reg, const std::string& name, const std::string& verb,
+              const std::string& command, const std::string& defaultVerb = "") {
+  reg.AddKey(TRootKey::ClassesRoot, name + "\\shell");
+  if (!defaultVerb.empty()) reg.SetText(TRootKey::ClassesRoot, name + "\\shell", "", defaultVerb);
+  reg.SetText(TRootKey::ClassesRoot, name + "\\shell\\" + verb + "\\command", "", command);
+}
 
 const std::string UserKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
 
@@ -113,15 +47,15 @@ struct TRegistrySetup {
 
 void Build(TMemoryRegistry& reg, const TRegistrySetup& setup) {
   // Every name that may be referred to has a command of its own.
-  reg.AddClass("Applications\\app.exe", "open", "C:\\App\\app.exe \"%1\"");
-  reg.AddClass("UserProg", "open", "C:\\User\\prog.exe \"%1\"");
-  reg.AddClass("ClassProg", "open", "C:\\Class\\prog.exe \"%1\"");
-  reg.AddClass("SystemFileAssociations\\text", "open", "C:\\Perceived\\view.exe \"%1\"");
-  reg.AddClass("NewOnly", "opennew", "C:\\New\\new.exe %1");
+  AddClass(reg, "Applications\\app.exe", "open", "C:\\App\\app.exe \"%1\"");
+  AddClass(reg, "UserProg", "open", "C:\\User\\prog.exe \"%1\"");
+  AddClass(reg, "ClassProg", "open", "C:\\Class\\prog.exe \"%1\"");
+  AddClass(reg, "SystemFileAssociations\\text", "open", "C:\\Perceived\\view.exe \"%1\"");
+  AddClass(reg, "NewOnly", "opennew", "C:\\New\\new.exe %1");
   reg.AddKey(TRootKey::ClassesRoot, "NoShell");
   reg.AddKey(TRootKey::ClassesRoot, "NoVerb\\shell\\print\\command");
-  reg.AddClass("Named", "edit", "C:\\Named\\edit.exe %1", "edit");
-  reg.AddClass("Listed", "open", "C:\\Listed\\open.exe %1", "open,print");
+  AddClass(reg, "Named", "edit", "C:\\Named\\edit.exe %1", "edit");
+  AddClass(reg, "Listed", "open", "C:\\Listed\\open.exe %1", "open,print");
   if (setup.UserKey) {
     reg.AddKey(TRootKey::CurrentUser, UserKey + ".htm");
     if (!setup.UserProgId.empty())
@@ -185,19 +119,19 @@ TEST(GetExtAssociationTest, PrecedenceTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TMemoryRegistry reg;
+    TMemoryRegistry reg{TMemoryRegistry::AssociationView};
     Build(reg, c.Setup);
     std::string command = "stale", icon = "stale";
     int32_t iconIndex = 7;
     EXPECT_EQ(GetExtAssociation(reg, ".htm", command, icon, iconIndex, NoEnv), c.Found);
     EXPECT_EQ(command, c.Command);
-    EXPECT_EQ(reg.OpenCount, 0);
+    EXPECT_EQ(reg.OpenKeys, 0);
   }
 }
 
 TEST(GetExtAssociationTest, OtherExtensionsAreGeneral) {
-  TMemoryRegistry reg;
-  reg.AddClass("txtfile", "open", "C:\\Edit\\edit.exe %1");
+  TMemoryRegistry reg{TMemoryRegistry::AssociationView};
+  AddClass(reg, "txtfile", "open", "C:\\Edit\\edit.exe %1");
   reg.SetText(TRootKey::ClassesRoot, ".txt", "", "txtfile");
   std::string command, icon;
   int32_t iconIndex = 0;
@@ -208,7 +142,7 @@ TEST(GetExtAssociationTest, OtherExtensionsAreGeneral) {
 }
 
 TEST(GetExtAssociationTest, UnopenableKeysReadAsEmpty) {
-  TMemoryRegistry reg;
+  TMemoryRegistry reg{TMemoryRegistry::AssociationView};
   Build(reg, {true, "UserProg", "", true, "ClassProg", ""});
   reg.Unopenable.insert(Normal(UserKey + ".htm"));
   reg.Unopenable.insert("classprog\\shell");
@@ -236,7 +170,7 @@ TEST(GetExtAssociationTest, ValueThatIsNotTextRaises) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TMemoryRegistry reg;
+    TMemoryRegistry reg{TMemoryRegistry::AssociationView};
     Build(reg, {false, "", "", true, "ClassProg", ""});
     reg.SetRaw(c.Root, c.Key, c.Value, {TRegDataType::DWord, {1, 0, 0, 0}});
     std::string command, icon;
@@ -247,13 +181,13 @@ TEST(GetExtAssociationTest, ValueThatIsNotTextRaises) {
     } catch (const ERegistryException& error) {
       EXPECT_STREQ(error.what(), c.Message.c_str());
     }
-    EXPECT_EQ(reg.OpenCount, 0);  // every key closed on the error path
+    EXPECT_EQ(reg.OpenKeys, 0);  // every key closed on the error path
   }
 }
 
 TEST(GetExtAssociationTest, ExpandableTextIsText) {
-  TMemoryRegistry reg;
-  reg.AddClass("ClassProg", "open", "");
+  TMemoryRegistry reg{TMemoryRegistry::AssociationView};
+  AddClass(reg, "ClassProg", "open", "");
   const std::string command = "%ProgramFiles%\\b.exe %1";
   reg.SetRaw(TRootKey::ClassesRoot, "ClassProg\\shell\\open\\command", "",
              {TRegDataType::ExpandString, {command.begin(), command.end()}});
@@ -327,7 +261,7 @@ TEST(IconInformationTest, GetExtAssociationIconTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TMemoryRegistry reg;
+    TMemoryRegistry reg{TMemoryRegistry::AssociationView};
     Build(reg, c.Setup);
     for (const auto& [key, value] : c.DefaultValues)
       reg.SetText(TRootKey::ClassesRoot, key, "", value);
@@ -340,7 +274,7 @@ TEST(IconInformationTest, GetExtAssociationIconTable) {
 }
 
 TEST(IconInformationTest, RoutinesReportWhetherTheKeyExists) {
-  TMemoryRegistry reg;
+  TMemoryRegistry reg{TMemoryRegistry::AssociationView};
   reg.SetText(TRootKey::ClassesRoot, "WithIcon\\DefaultIcon", "", "C:\\a.ico,1");
   reg.AddKey(TRootKey::ClassesRoot, "Bare");
   reg.SetText(TRootKey::ClassesRoot, "SystemFileAssociations\\image\\DefaultIcon", "", "C:\\i.ico");
@@ -441,7 +375,7 @@ TEST(OpenInBrowserTest, Table) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TMemoryRegistry reg;
+    TMemoryRegistry reg{TMemoryRegistry::AssociationView};
     reg.Syntax = c.Syntax;
     if (c.Command) {
       reg.SetText(TRootKey::ClassesRoot, ".htm", "", "Browser");
@@ -473,7 +407,7 @@ TEST(OpenInBrowserTest, Table) {
 }
 
 TEST(OpenInBrowserTest, RegistryErrorReachesTheCaller) {
-  TMemoryRegistry reg;
+  TMemoryRegistry reg{TMemoryRegistry::AssociationView};
   reg.SetRaw(TRootKey::ClassesRoot, ".htm", "", {TRegDataType::Binary, {1, 2}});
   TRecordingLauncher launcher;
   EXPECT_THROW(OpenInBrowser("http://x", reg, launcher, NoEnv), ERegistryException);

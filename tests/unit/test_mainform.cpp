@@ -87,7 +87,7 @@ class MainFormTest : public ::testing::Test {
     auto& values = Registry.Values(SettingsKey());
     values["BusyAlert"] = DWordValue(busyAlert);
     values["SaveLog"] = DWordValue(saveLog);
-    values["LogFile"] = StringValue((Dir / "events.log").string());
+    values["LogFile"] = TextValue((Dir / "events.log").string());
   }
   fs::path LogPath() const { return Dir / "events.log"; }
 
@@ -128,7 +128,7 @@ TEST_F(MainFormTest, StartUpRunsItsStepsInOrder) {
       "guard " + DecodeText(InstanceMutexName),
       "tray show",
       "hook",
-      "open " + key,
+      "open " + key + " create",
       "tray hint Vantorel (active)",
       "timer on",
   };
@@ -153,7 +153,7 @@ TEST_F(MainFormTest, FirstStartWritesDefaultsAndStartsMonitoring) {
   EXPECT_EQ(values["SaveLog"].Data, DWordValue(0).Data);
   // The default path's folder is missing, so the check replaces it (with the
   // same default) and stores all three values.
-  EXPECT_EQ(values["LogFile"].Data, StringValue(DefaultLog).Data);
+  EXPECT_EQ(values["LogFile"].Data, TextValue(DefaultLog).Data);
   EXPECT_TRUE(fs::is_directory(fs::path(DefaultLog).parent_path()));
   EXPECT_TRUE(form.BusysoundalertBt.Checked);
   EXPECT_FALSE(form.SavelogfileBt.Checked);
@@ -162,7 +162,7 @@ TEST_F(MainFormTest, FirstStartWritesDefaultsAndStartsMonitoring) {
 }
 
 TEST_F(MainFormTest, UnopenableSettingsKeyStillCompletesStartUp) {
-  Registry.Unopenable = true;
+  Registry.OpenFails = true;
   auto& form = Make();
   form.FormCreate();
   EXPECT_FALSE(form.BusysoundalertBt.Checked);
@@ -208,16 +208,16 @@ TEST_P(SettingsFaultTest, IsToldOnceAndTheGaugeRuns) {
   EXPECT_EQ(Tray.Index, 16);
   EXPECT_EQ(Registry.Values(SettingsKey()), c.Stored) << "nothing written over";
   EXPECT_TRUE(std::none_of(Journal.begin(), Journal.end(),
-                           [](const std::string& line) { return line.rfind("write ", 0) == 0; }));
+                           [](const std::string& line) { return line.rfind("set ", 0) == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SettingsFaultTest,
     ::testing::Values(
         TSettingsFault{"BusyAlertAsText",
-                       {{"BusyAlert", StringValue("yes")},
+                       {{"BusyAlert", TextValue("yes")},
                         {"SaveLog", DWordValue(0)},
-                        {"LogFile", StringValue("/nowhere/v.log")}},
+                        {"LogFile", TextValue("/nowhere/v.log")}},
                        false,
                        "Invalid data type for 'BusyAlert'",
                        true,
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                        true,
                        false},
         TSettingsFault{"BadValueAndOneMissing",
-                       {{"SaveLog", StringValue("on")}, {"LogFile", StringValue("")}},
+                       {{"SaveLog", TextValue("on")}, {"LogFile", TextValue("")}},
                        true,
                        "Failed to set data for 'BusyAlert'.\nInvalid data type for 'SaveLog'",
                        true,
@@ -251,8 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainFormTest, StartUpSettingsStepsAreTheTestedOnes) {
   const std::map<std::string, TRegValue> cases[] = {
       {},
-      {{"BusyAlert", DWordValue(0)}, {"SaveLog", DWordValue(1)}, {"LogFile", StringValue("")}},
-      {{"BusyAlert", StringValue("x")}},
+      {{"BusyAlert", DWordValue(0)}, {"SaveLog", DWordValue(1)}, {"LogFile", TextValue("")}},
+      {{"BusyAlert", TextValue("x")}},
   };
   for (const auto& stored : cases) {
     SCOPED_TRACE(stored.size());
@@ -284,7 +284,7 @@ TEST_F(MainFormTest, StartUpSettingsStepsAreTheTestedOnes) {
     TJournal settingsSteps;
     std::copy_if(Journal.begin(), Journal.end(), std::back_inserter(settingsSteps),
                  [](const std::string& line) {
-                   return line.rfind("open Software", 0) == 0 || line.rfind("write ", 0) == 0;
+                   return line.rfind("open Software", 0) == 0 || line.rfind("set ", 0) == 0;
                  });
     EXPECT_EQ(settingsSteps, journal);
   }
@@ -672,7 +672,7 @@ TEST_F(MainFormTest, AlertSwitchResetsCounterAndSavesEverything) {
   auto& values = Registry.Values(SettingsKey());
   EXPECT_EQ(values["BusyAlert"].Data, DWordValue(0).Data);
   EXPECT_EQ(values["SaveLog"].Data, DWordValue(0).Data);
-  EXPECT_EQ(values["LogFile"].Data, StringValue(LogPath().string()).Data);
+  EXPECT_EQ(values["LogFile"].Data, TextValue(LogPath().string()).Data);
 }
 
 TEST_F(MainFormTest, LogSwitchReplacesAMissingFolderOnlyWhenTurnedOn) {
@@ -683,11 +683,11 @@ TEST_F(MainFormTest, LogSwitchReplacesAMissingFolderOnlyWhenTurnedOn) {
   form.LogFile = dangling;
   form.MenuItemClick(form.SavelogfileBt);  // off: the path stays
   EXPECT_EQ(form.LogFile, dangling);
-  EXPECT_EQ(Registry.Values(SettingsKey())["LogFile"].Data, StringValue(dangling).Data);
+  EXPECT_EQ(Registry.Values(SettingsKey())["LogFile"].Data, TextValue(dangling).Data);
   form.MenuItemClick(form.SavelogfileBt);  // on: replaced and stored
   EXPECT_EQ(form.LogFile, DefaultLog);
   EXPECT_EQ(Registry.Values(SettingsKey())["SaveLog"].Data, DWordValue(1).Data);
-  EXPECT_EQ(Registry.Values(SettingsKey())["LogFile"].Data, StringValue(DefaultLog).Data);
+  EXPECT_EQ(Registry.Values(SettingsKey())["LogFile"].Data, TextValue(DefaultLog).Data);
   EXPECT_FALSE(fs::exists(DefaultLog));  // switching writes no line
 }
 
@@ -710,7 +710,7 @@ TEST_F(MainFormTest, AutostartSwitchWritesAndRemovesTheEntry) {
   form.MenuItemClick(form.LaunchWinBt);
   EXPECT_TRUE(Autostart.Entries.empty());
 
-  Autostart.FailWrites = true;
+  Autostart.WriteFails = true;
   try {
     form.MenuItemClick(form.LaunchWinBt);
     ADD_FAILURE() << "no error";

@@ -9,7 +9,8 @@
 #include <set>
 
 #include "app/settings.h"
-#include "fake_settings_store.h"
+#include "fake_autostart.h"
+#include "memory_registry.h"
 
 namespace vantorel {
 namespace {
@@ -29,7 +30,7 @@ TEST(SettingsKey, IsTheMakerAndProductKey) {
 // --- Load ---------------------------------------------------------------------
 
 TEST(LoadSettings, FirstStartWritesEachDefaultJustBeforeReadingIt) {
-  testing::TFakeRegistry registry;
+  testing::TMemoryRegistry registry;
   bool busy = false, save = true;
   std::string log;
   LoadSettings(registry, Default, busy, save, log);
@@ -55,8 +56,8 @@ class LoadStored : public ::testing::TestWithParam<TStoredCase> {};
 
 TEST_P(LoadStored, ReadsWithoutWriting) {
   const auto& c = GetParam();
-  testing::TFakeRegistry registry;
-  registry.Keys[testing::Lower(Key)] = {
+  testing::TMemoryRegistry registry;
+  registry.Values(Key) = {
       {"busyalert", c.BusyAlert}, {"savelog", c.SaveLog}, {"logfile", c.LogFile}};
   bool busy = !c.Busy, save = !c.Save;
   std::string log = "untouched";
@@ -102,8 +103,8 @@ class LoadWrongType : public ::testing::TestWithParam<TWrongTypeCase> {};
 // first problem nothing more is written.
 TEST_P(LoadWrongType, TakesTheDefaultAndReadsTheRest) {
   const auto& c = GetParam();
-  testing::TFakeRegistry registry;
-  registry.Keys[testing::Lower(Key)] = c.Stored;
+  testing::TMemoryRegistry registry;
+  registry.Values(Key) = c.Stored;
   bool busy = !c.Busy, save = !c.Save;
   std::string log = "/before";
   EXPECT_EQ(LoadSettings(registry, Default, busy, save, log), c.Problems);
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LoadSettings, UnopenableKeyChangesNothing) {
-  testing::TFakeRegistry registry;
+  testing::TMemoryRegistry registry;
   registry.OpenFails = true;
   bool busy = false, save = false;
   std::string log;
@@ -210,7 +211,7 @@ TEST(LoadSettings, FailedDefaultWriteIsToldAndTheDefaultUsed) {
                {"LogFile", {"set BusyAlert", "set SaveLog", "set LogFile"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Failing);
-    testing::TFakeRegistry registry;
+    testing::TMemoryRegistry registry;
     // Every write from the failing one on fails, as in a folder gone read-only.
     bool from = false;
     for (const std::string name : {"BusyAlert", "SaveLog", "LogFile"}) {
@@ -237,7 +238,7 @@ TEST(SaveSettings, StoresAllThreeFromTheLiveState) {
   } cases[] = {{true, false, "/x/y.log"}, {false, true, ""}, {false, false, "/ü/ñ.log"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Log);
-    testing::TFakeRegistry registry;
+    testing::TMemoryRegistry registry;
     SaveSettings(registry, c.Busy, c.Save, c.Log);
     EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create", "set BusyAlert", "set SaveLog",
                                           "set LogFile"));
@@ -249,8 +250,8 @@ TEST(SaveSettings, StoresAllThreeFromTheLiveState) {
 }
 
 TEST(SaveSettings, BusyAlertOfTwoIsStoredBackAsOne) {
-  testing::TFakeRegistry registry;
-  registry.Keys[testing::Lower(Key)] = {
+  testing::TMemoryRegistry registry;
+  registry.Values(Key) = {
       {"busyalert", DWordValue(2)}, {"savelog", DWordValue(0)}, {"logfile", TextValue("/a")}};
   bool busy = false, save = false;
   std::string log;
@@ -260,14 +261,14 @@ TEST(SaveSettings, BusyAlertOfTwoIsStoredBackAsOne) {
 }
 
 TEST(SaveSettings, UnopenableKeyWritesNothingSilently) {
-  testing::TFakeRegistry registry;
+  testing::TMemoryRegistry registry;
   registry.OpenFails = true;
   EXPECT_NO_THROW(SaveSettings(registry, true, true, "/x"));
   EXPECT_THAT(registry.Log, ElementsAre("open " + Key + " create"));
 }
 
 TEST(SaveSettings, FailedWriteRaisesAndStops) {
-  testing::TFakeRegistry registry;
+  testing::TMemoryRegistry registry;
   registry.FailingSets = {"SaveLog"};
   try {
     SaveSettings(registry, true, true, "/x");
@@ -413,8 +414,8 @@ TEST_F(StartupCheck, UnusableLogFileIsReplacedAndStoredAtOnce) {
   } cases[] = {{"Empty", ""}, {"FolderGone", Root + "/gone/v.log"}, {"Relative", "v.log"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    testing::TFakeRegistry registry;
-    registry.Keys[testing::Lower(Key)] = {
+    testing::TMemoryRegistry registry;
+    registry.Values(Key) = {
         {"busyalert", DWordValue(0)}, {"savelog", DWordValue(1)}, {"logfile", TextValue(c.Stored)}};
     bool busy = true, save = false;
     std::string log;
@@ -430,10 +431,10 @@ TEST_F(StartupCheck, UnusableLogFileIsReplacedAndStoredAtOnce) {
 }
 
 TEST_F(StartupCheck, UsableLogFileIsLeftAlone) {
-  testing::TFakeRegistry registry;
-  registry.Keys[testing::Lower(Key)] = {{"busyalert", DWordValue(1)},
-                                        {"savelog", DWordValue(1)},
-                                        {"logfile", TextValue(Root + "/v.log")}};
+  testing::TMemoryRegistry registry;
+  registry.Values(Key) = {{"busyalert", DWordValue(1)},
+                          {"savelog", DWordValue(1)},
+                          {"logfile", TextValue(Root + "/v.log")}};
   bool busy = false, save = false;
   std::string log;
   LoadAndCheckSettings(registry, Root + "/state/v.log", busy, save, log);
@@ -443,7 +444,7 @@ TEST_F(StartupCheck, UsableLogFileIsLeftAlone) {
 }
 
 TEST_F(StartupCheck, UnopenableKeyFallsBackQuietly) {
-  testing::TFakeRegistry registry;
+  testing::TMemoryRegistry registry;
   registry.OpenFails = true;
   bool busy = false, save = false;
   std::string log;
@@ -491,8 +492,8 @@ TEST_F(StartupCheck, ProblemsBecomeOneTextAndNothingIsSavedOverThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    testing::TFakeRegistry registry;
-    if (!c.Stored.empty()) registry.Keys[testing::Lower(Key)] = c.Stored;
+    testing::TMemoryRegistry registry;
+    if (!c.Stored.empty()) registry.Values(Key) = c.Stored;
     registry.FailingSets = c.FailingSets;
     registry.Problems = c.StoreProblems;
     bool busy = false, save = false;

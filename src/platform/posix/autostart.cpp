@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "platform/posix/fileops.h"
+#include "support/textconv.h"
+#include "support/texttools.h"
 
 namespace vantorel {
 namespace {
@@ -57,11 +59,9 @@ bool SafeName(const std::string& name) {
          name.find('\0') == name.npos;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
+// Blanks around, and the CR of a CRLF line end.
+std::string_view TrimEntry(std::string_view s) {
+  return TrimRight(TrimLeft(s), " \t\r");
 }
 
 // A desktop's own switch for a login entry: Hidden=true means the entry is to
@@ -71,7 +71,7 @@ bool SwitchedOff(std::string_view text) {
   for (std::size_t start = 0; start < text.size();) {
     auto end = text.find('\n', start);
     if (end == text.npos) end = text.size();
-    std::string_view line = Trim(text.substr(start, end - start));
+    std::string_view line = TrimEntry(text.substr(start, end - start));
     start = end + 1;
     if (!line.empty() && line.front() == '[') {
       inMain = line == "[Desktop Entry]";
@@ -79,8 +79,8 @@ bool SwitchedOff(std::string_view text) {
     }
     auto equals = line.find('=');
     if (!inMain || equals == line.npos) continue;
-    auto key = Trim(line.substr(0, equals));
-    auto value = Trim(line.substr(equals + 1));
+    auto key = TrimEntry(line.substr(0, equals));
+    auto value = TrimEntry(line.substr(equals + 1));
     if (key == "Hidden" && value == "true") return true;
     if (key == "X-GNOME-Autostart-enabled" && value == "false") return true;
   }

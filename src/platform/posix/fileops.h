@@ -40,16 +40,8 @@ bool ReplaceFile(const std::string& path, const std::string& text, unsigned newM
 // writer's file is younger). Other files, links and folders are left alone.
 void RemoveStaleTempFiles(const std::string& path, std::chrono::seconds maxAge);
 
-// One code point from s at i, advancing i; nullopt (i advanced by one) for a
-// byte that does not start a well-formed sequence: overlong forms, surrogates
-// and values past U+10FFFF are not well-formed.
-std::optional<uint32_t> NextUtf8(std::string_view s, std::size_t& i);
-
 // The event log's open for one entry (see platform/logfile.h): exclusive
 // create, else the existing regular file, without blocking on anything else.
 TOpenedLogFile OpenRegularForAppend(const std::string& path);
-
-// Well-formed UTF-8 throughout.
-bool IsUtf8(std::string_view text);
 
 }  // namespace vantorel

@@ -1,61 +1,20 @@
 #pragma once
 // The per-user registry on Linux: key Software\<A>\<B> under HKEY_CURRENT_USER
-// is the file <config home>/<A>/<B>.reg in the regedit text syntax (UTF-8),
-// so a user can read and edit it and the value types survive.
+// is the file <config home>/<A>/<B>.reg in the regedit text syntax (UTF-8,
+// support/regfile.h), so a user can read and edit it and the value types
+// survive.
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "platform/posix/fileops.h"
+#include "platform/posix/xdgdirs.h"
 #include "platform/registry.h"
+#include "support/regfile.h"
 
 namespace vantorel {
-
-struct TRegParseError {
-  std::size_t Line = 0;  // 1-based line of the file
-  std::string Message;
-};
-
-// One .reg text in memory. Every line it does not change is written back as
-// it was read, so comments, other keys' sections and values of types it does
-// not use survive a save.
-class TRegFile {
- public:
-  // nullopt when the text cannot be parsed; error (if given) says where and why.
-  static std::optional<TRegFile> Parse(std::string_view text, TRegParseError* error = nullptr);
-
-  // key is the full name as in the section header, e.g.
-  // "HKEY_CURRENT_USER\Software\A\B"; keys and value names match without
-  // regard to ASCII case, as the registry does.
-  bool HasKey(std::string_view key) const;
-  // The last definition wins, as when the file is imported.
-  std::optional<TRegValue> Query(std::string_view key, std::string_view name) const;
-  // false when the name cannot be written in this syntax (line breaks).
-  bool Set(std::string_view key, std::string_view name, const TRegValue& value);
-  // true when a value was there.
-  bool Remove(std::string_view key, std::string_view name);
-  std::string Text() const;
-
- private:
-  struct TEntry {
-    enum TKind { Other, Section, Value } Kind = Other;
-    std::vector<std::string> Lines;  // as read, without the line feed
-    std::string Key;                 // Section
-    std::string Name;                // Value
-    std::optional<TRegValue> Data;   // Value; nullopt for a "-" deletion mark
-  };
-  std::vector<std::size_t> Matches(std::string_view key, std::string_view name) const;
-
-  std::vector<TEntry> Entries;
-  std::string Cr;  // "\r" in a file with CRLF line ends, for the lines we add
-  bool Bom = false;
-  bool HasHeader = false;
-};
 
 struct TRegStoreOptions {
   // Absolute; an empty or relative folder makes every key unopenable.
@@ -69,10 +28,6 @@ struct TRegStoreOptions {
 
 std::unique_ptr<IRegistry> CreateUserRegistry(const std::string& configHome);
 std::unique_ptr<IRegistry> CreateUserRegistry(TRegStoreOptions options);
-
-// $XDG_CONFIG_HOME when set and absolute, otherwise <home>/.config, where home
-// is $HOME or, without it, the account's home folder. Empty when none is known.
-std::string ConfigHome();
 
 // The file that holds a key of the CurrentUser root; nullopt for keys outside
 // Software\... or paths that cannot name a file (empty parts, "." or "..").

@@ -1,5 +1,7 @@
 #include "platform/posix/xdgassoc.h"
 
+#include "support/texttools.h"
+
 namespace vantorel {
 namespace {
 
@@ -8,26 +10,8 @@ using TValues = std::vector<std::pair<std::string, std::string>>;
 const std::vector<std::string> FileExtsPath = {"software",       "microsoft", "windows",
                                                "currentversion", "explorer",  "fileexts"};
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-std::vector<std::string> Split(const std::string& text, char delimiter) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find(delimiter, start);
-    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return parts;
-}
-
 bool SameWord(const std::string& segment, const char* word) {
-  return LowerAscii(segment) == word;
+  return AsciiLower(segment) == word;
 }
 
 class TXdgKey final : public IRegistryKey {
@@ -35,7 +19,7 @@ class TXdgKey final : public IRegistryKey {
   explicit TXdgKey(TValues values) : Values(std::move(values)) {}
   std::optional<TRegValue> QueryValue(const std::string& name) override {
     for (const auto& [key, text] : Values)
-      if (LowerAscii(key) == LowerAscii(name))
+      if (SameAsciiText(key, name))
         return TRegValue{TRegDataType::String, {text.begin(), text.end()}};
     return std::nullopt;
   }

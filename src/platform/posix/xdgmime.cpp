@@ -7,37 +7,17 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/posix/xdgdirs.h"
+#include "support/texttools.h"
+
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-std::string Trim(const std::string& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && (text[first] == ' ' || text[first] == '\t' || text[first] == '\r'))
-    ++first;
-  while (last > first &&
-         (text[last - 1] == ' ' || text[last - 1] == '\t' || text[last - 1] == '\r'))
-    --last;
-  return text.substr(first, last - first);
-}
-
-std::vector<std::string> Split(const std::string& text, char delimiter) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find(delimiter, start);
-    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return parts;
+// Key files may have CRLF line ends.
+std::string TrimLine(std::string_view text) {
+  return std::string(Trim(text, " \t\r"));
 }
 
 std::optional<std::string> ReadFile(const fs::path& path) {
@@ -65,7 +45,7 @@ std::optional<std::string> ListValue(const std::string& file, const std::string&
   if (!text) return std::nullopt;
   bool inGroup = false;
   for (const auto& raw : Lines(*text)) {
-    const std::string line = Trim(raw);
+    const std::string line = TrimLine(raw);
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       inGroup = line == "[" + group + "]";
@@ -73,8 +53,8 @@ std::optional<std::string> ListValue(const std::string& file, const std::string&
     }
     if (!inGroup) continue;
     const std::size_t eq = line.find('=');
-    if (eq != std::string::npos && Trim(line.substr(0, eq)) == key)
-      return Trim(line.substr(eq + 1));
+    if (eq != std::string::npos && TrimLine(line.substr(0, eq)) == key)
+      return TrimLine(line.substr(eq + 1));
   }
   return std::nullopt;
 }
@@ -82,7 +62,7 @@ std::optional<std::string> ListValue(const std::string& file, const std::string&
 std::vector<std::string> DesktopIds(const std::string& list) {
   std::vector<std::string> ids;
   for (const auto& part : Split(list, ';')) {
-    std::string id = Trim(part);
+    std::string id = TrimLine(part);
     if (!id.empty()) ids.push_back(id);
   }
   return ids;
@@ -166,7 +146,7 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const std::string& text) {
   TDesktopEntry entry;
   bool sawGroup = false, inMain = false;
   for (const auto& raw : Lines(text)) {
-    const std::string line = Trim(raw);
+    const std::string line = TrimLine(raw);
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       if (line.back() != ']') return std::nullopt;
@@ -180,13 +160,13 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const std::string& text) {
     if (!sawGroup) return std::nullopt;
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) return std::nullopt;
-    const std::string key = Trim(line.substr(0, eq));
+    const std::string key = TrimLine(line.substr(0, eq));
     std::size_t nameEnd = 0;
     while (nameEnd < key.size() && IsKeyChar(key[nameEnd])) ++nameEnd;
     if (nameEnd == 0) return std::nullopt;
     if (nameEnd < key.size() && (key[nameEnd] != '[' || key.back() != ']')) return std::nullopt;
     if (!inMain) continue;
-    const std::string value = Trim(line.substr(eq + 1));
+    const std::string value = TrimLine(line.substr(eq + 1));
     if (key == "Hidden") entry.Hidden = value == "true";
     if (key == "Type") entry.Type = value;
     if (key == "Exec") entry.Exec = UnescapeValue(value);
@@ -211,22 +191,16 @@ std::vector<std::string> FolderList(const char* name, const char* fallback) {
   return folders;
 }
 
-std::string HomeFolder(const char* name, const char* belowHome) {
-  if (auto value = Environment(name); value && (*value)[0] == '/') return *value;
-  if (auto home = Environment("HOME")) return *home + belowHome;
-  return {};
-}
-
 }  // namespace
 
 TXdgPaths XdgPathsFromEnvironment() {
   TXdgPaths paths;
-  paths.DataHome = HomeFolder("XDG_DATA_HOME", "/.local/share");
-  paths.ConfigHome = HomeFolder("XDG_CONFIG_HOME", "/.config");
+  paths.DataHome = DataHome();
+  paths.ConfigHome = ConfigHome();
   paths.DataDirs = FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
   paths.ConfigDirs = FolderList("XDG_CONFIG_DIRS", "/etc/xdg");
   for (auto& desktop : Split(Environment("XDG_CURRENT_DESKTOP").value_or(""), ':'))
-    if (!desktop.empty()) paths.Desktops.push_back(LowerAscii(desktop));
+    if (!desktop.empty()) paths.Desktops.push_back(AsciiLower(desktop));
   return paths;
 }
 
@@ -234,7 +208,7 @@ TXdgMimeDatabase::TXdgMimeDatabase(TXdgPaths paths) : Paths(std::move(paths)) {}
 
 std::string TXdgMimeDatabase::MimeTypeOf(const std::string& ext) const {
   if (ext.size() < 2 || ext[0] != '.') return {};
-  const std::string lowerExt = LowerAscii(ext);
+  const std::string lowerExt = AsciiLower(ext);
   bool anyDatabase = false;
   std::string best;
   long bestWeight = -1;
@@ -251,7 +225,7 @@ std::string TXdgMimeDatabase::MimeTypeOf(const std::string& ext) const {
       if (fields.size() < 3) continue;
       const bool caseSensitive = fields.size() > 3 && fields[3].find("cs") != std::string::npos;
       const std::string& glob = fields[2];
-      const bool match = caseSensitive ? glob == "*" + ext : LowerAscii(glob) == "*" + lowerExt;
+      const bool match = caseSensitive ? glob == "*" + ext : AsciiLower(glob) == "*" + lowerExt;
       if (!match) continue;
       char* end = nullptr;
       const long weight = std::strtol(fields[0].c_str(), &end, 10);

@@ -3,23 +3,9 @@
 #include <climits>
 #include <cwchar>
 
+#include "support/textconv.h"
+
 namespace vantorel {
-
-namespace {
-
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c >= 0x10000 && c <= 0x10FFFF) {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  } else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF)) {
-    out += static_cast<char16_t>(c);
-  } else {
-    out += u'\uFFFD';
-  }
-}
-
-}  // namespace
 
 // glibc's wchar_t is UTF-32, so the locale's multibyte functions do the work.
 std::u16string SystemTextToUtf16(const std::string& text) {
@@ -51,17 +37,13 @@ std::string Utf16ToSystemText(const std::u16string& text) {
   out.reserve(text.size());
   std::mbstate_t state{};
   char buf[MB_LEN_MAX];
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = NextUtf16(text, i);
+    if (!c) {
       out += '?';
       continue;
     }
-    const size_t n = std::wcrtomb(buf, static_cast<wchar_t>(c), &state);
+    const size_t n = std::wcrtomb(buf, static_cast<wchar_t>(*c), &state);
     if (n == static_cast<size_t>(-1)) {
       out += '?';
       state = std::mbstate_t{};

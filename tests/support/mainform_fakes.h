@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/mainform.h"
+#include "fake_autostart.h"
+#include "memory_registry.h"
 
 namespace vantorel::testing {
 
@@ -177,77 +179,5 @@ class TFakeGuard : public IInstanceGuard {
   bool Exists;
   bool* Released;
 };
-
-// In-memory registry: keys by root and path, values typed.
-class TMemoryRegistry : public IRegistry {
- public:
-  using TValues = std::map<std::string, TRegValue>;
-  explicit TMemoryRegistry(TJournal& journal) : Journal(journal) {}
-
-  class TKey : public IRegistryKey {
-   public:
-    TKey(TMemoryRegistry& owner, TValues& values) : Owner(owner), Values(values) {}
-    std::optional<TRegValue> QueryValue(const std::string& name) override {
-      auto it = Values.find(name);
-      if (it == Values.end()) return std::nullopt;
-      return it->second;
-    }
-    bool SetValue(const std::string& name, const TRegValue& value) override {
-      if (Owner.FailWrites) return false;
-      Owner.Journal.push_back("write " + name);
-      Values[name] = value;
-      return true;
-    }
-    bool DeleteValue(const std::string& name) override { return Values.erase(name) > 0; }
-    TMemoryRegistry& Owner;
-    TValues& Values;
-  };
-
-  bool KeyExists(TRootKey root, const std::string& path) override {
-    return Keys.count(Name(root, path)) > 0;
-  }
-  std::unique_ptr<IRegistryKey> OpenKey(TRootKey root, const std::string& path, bool create,
-                                        bool) override {
-    Journal.push_back("open " + path);
-    if (Unopenable) return nullptr;
-    const std::string name = Name(root, path);
-    if (!create && !Keys.count(name)) return nullptr;
-    return std::make_unique<TKey>(*this, Keys[name]);
-  }
-  TValues& Values(const std::string& path) { return Keys[Name(TRootKey::CurrentUser, path)]; }
-
-  static std::string Name(TRootKey root, std::string path) {
-    if (!path.empty() && path[0] == '\\') path.erase(0, 1);
-    return (root == TRootKey::CurrentUser ? "HKCU\\" : "HKCR\\") + path;
-  }
-
-  TJournal& Journal;
-  std::map<std::string, TValues> Keys;
-  bool FailWrites = false;
-  bool Unopenable = false;
-};
-
-class TFakeAutostart : public IAutostart {
- public:
-  bool KeyOpens() override { return true; }
-  bool Exists(const std::string& name) override { return Entries.count(name) > 0; }
-  bool Remove(const std::string& name) override { return Entries.erase(name) > 0; }
-  bool Write(const std::string& name, const std::string& executablePath) override {
-    if (FailWrites) return false;
-    Entries[name] = executablePath;
-    return true;
-  }
-  std::map<std::string, std::string> Entries;
-  bool FailWrites = false;
-};
-
-inline TRegValue DWordValue(uint32_t value) {
-  return {TRegDataType::DWord,
-          {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-           static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)}};
-}
-inline TRegValue StringValue(const std::string& text) {
-  return {TRegDataType::String, {text.begin(), text.end()}};
-}
 
 }  // namespace vantorel::testing
