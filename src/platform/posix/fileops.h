@@ -1,6 +1,6 @@
 #pragma once
-// Small file helpers of the settings store, the login entry and the event
-// log: user files that must never be left half-written or block the program.
+// Small file helpers of the settings store and the login entry: user files that must never be left
+// half-written or block the program.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/logfile.h"
 
 namespace vantorel {
 
@@ -44,10 +42,6 @@ void RemoveStaleTempFiles(const std::string& path, std::chrono::seconds maxAge);
 // byte that does not start a well-formed sequence: overlong forms, surrogates
 // and values past U+10FFFF are not well-formed.
 std::optional<uint32_t> NextUtf8(std::string_view s, std::size_t& i);
-
-// The event log's open for one entry (see platform/logfile.h): exclusive
-// create, else the existing regular file, without blocking on anything else.
-TOpenedLogFile OpenRegularForAppend(const std::string& path);
 
 // Well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view text);
