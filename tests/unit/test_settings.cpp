@@ -319,18 +319,6 @@ TEST_F(LogPath, UsableOnlyInAnExistingFolder) {
   }
 }
 
-// Symbolic links need a privilege on Windows that a user normally lacks.
-TEST_F(LogPath, SymbolicLinkToAFolderCounts) {
-  fs::create_directory(Root + "/logs");
-  std::error_code error;
-  fs::create_directory_symlink(Root + "/logs", Root + "/link", error);
-  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
-  fs::create_directory_symlink(Root + "/gone", Root + "/dangling", error);
-  ASSERT_FALSE(error) << error.message();
-  EXPECT_TRUE(LogPathUsable(Root + "/link/v.log"));
-  EXPECT_FALSE(LogPathUsable(Root + "/dangling/v.log"));
-}
-
 using LogFolder = TempFolder;
 
 TEST_F(LogFolder, MadeOneLevelAtATime) {

@@ -29,7 +29,9 @@ TEST(DefaultLogFolderWin32, TheTempFolderBeforeTheProgramsFolderIsKnown) {
   const std::string folder = DefaultLogFolder("", "Vantorel");
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '\\');
-  EXPECT_TRUE(fs::equivalent(NativePath(folder), fs::temp_directory_path())) << folder;
+  // The C runtime cannot look up a folder named with a trailing delimiter.
+  EXPECT_TRUE(fs::equivalent(NativePath(folder).parent_path(), fs::temp_directory_path()))
+      << folder;
 }
 
 // The program's paths are ANSI text; the file system library must get the
