@@ -29,9 +29,9 @@ TEST(DefaultLogFolderWin32, TheTempFolderBeforeTheProgramsFolderIsKnown) {
   const std::string folder = DefaultLogFolder("", "Vantorel");
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '\\');
+  EXPECT_EQ(NativePath(folder).lexically_normal(), fs::temp_directory_path().lexically_normal());
   // The C runtime cannot look up a folder named with a trailing delimiter.
-  EXPECT_TRUE(fs::equivalent(NativePath(folder).parent_path(), fs::temp_directory_path()))
-      << folder;
+  EXPECT_TRUE(fs::is_directory(NativePath(folder).parent_path())) << folder;
 }
 
 // The program's paths are ANSI text; the file system library must get the
