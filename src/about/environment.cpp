@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "about/commandtext.h"
+#include "platform/folders.h"
+#include "platform/pathrules.h"
 
 namespace vantorel {
 
@@ -53,20 +55,20 @@ std::string ExpandEnvVars(const std::string& text, const TEnvLookup& env) {
 std::string FindInSystemFolders(const std::string& name, const TEnvLookup& env) {
   if (name.empty()) return {};
   std::optional<std::string> path = env ? env("PATH") : std::nullopt;
-  // The folders that execvp searches when PATH is unset.
-  if (!path) path = "/usr/local/bin:/usr/bin:/bin";
+  if (!path) path = DefaultProgramSearchPath();
+  const char separator = PathListSeparator();
   std::size_t start = 0;
   while (start <= path->size()) {
-    std::size_t end = path->find(':', start);
+    std::size_t end = path->find(separator, start);
     if (end == std::string::npos) end = path->size();
     std::string folder = path->substr(start, end - start);
     start = end + 1;
     // Empty and relative entries would name files in whatever folder we were
     // started from; a browser is never looked up there.
-    if (folder.empty() || folder[0] != '/') continue;
-    if (folder.back() != '/') folder += '/';
+    if (folder.empty() || !IsAbsolutePath(folder)) continue;
+    if (FolderPartLength(folder) != folder.size()) folder += PathDelimiter();
     std::error_code error;
-    if (std::filesystem::is_regular_file(folder + name, error)) return folder + name;
+    if (std::filesystem::is_regular_file(NativePath(folder + name), error)) return folder + name;
   }
   return {};
 }

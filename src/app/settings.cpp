@@ -1,11 +1,13 @@
 #include "app/settings.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/folders.h"
+#include "platform/pathrules.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "support/programdir.h"
 
 namespace vantorel {
 namespace {
@@ -69,52 +71,33 @@ void SaveSettings(IRegistry& registry, bool busyAlert, bool saveLog, const std::
 
 bool LogPathUsable(const std::string& logFile) {
   // A relative path would depend on wherever the program happened to start.
-  if (logFile.empty() || logFile.front() != '/') return false;
-  auto slash = logFile.find_last_of('/');
-  if (slash + 1 == logFile.size()) return false;  // a folder, not a file
+  if (logFile.empty() || !IsAbsolutePath(logFile)) return false;
+  const std::size_t folder = FolderPartLength(logFile);
+  if (folder == logFile.size()) return false;  // a folder, not a file
   std::error_code error;
-  if (std::filesystem::is_directory(logFile, error)) return false;
-  return std::filesystem::is_directory(logFile.substr(0, slash + 1), error);
-}
-
-std::string StateHome() {
-  const char* xdg = std::getenv("XDG_STATE_HOME");
-  // Relative values are invalid for XDG folders and are ignored.
-  if (xdg != nullptr && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') {
-    std::string folder = home;
-    if (folder.back() == '/') folder.pop_back();
-    return folder + "/.local/state";
-  }
-  std::error_code error;
-  auto temp = std::filesystem::temp_directory_path(error);
-  return error ? std::string("/tmp") : temp.string();
-}
-
-std::string DefaultLogFile(const std::string& stateHome, const std::string& productName) {
-  std::string folder = stateHome;
-  if (!folder.empty() && folder.back() == '/') folder.pop_back();
-  return folder + "/" + productName + "/" + productName + ".log";
+  if (std::filesystem::is_directory(NativePath(logFile), error)) return false;
+  return std::filesystem::is_directory(NativePath(logFile.substr(0, folder)), error);
 }
 
 std::string DefaultLogFile() {
-  return DefaultLogFile(StateHome(), DecodeText(ProductName));
+  const std::string product = DecodeText(ProductName);
+  return DefaultLogFolder(ProgramDir, product) + product + ".log";
 }
 
 void EnsureLogFolder(const std::string& logFile) {
   namespace fs = std::filesystem;
-  auto slash = logFile.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return;
-  fs::path folder = logFile.substr(0, slash);
+  const std::size_t length = FolderPartLength(logFile);
+  if (length == 0) return;
+  const fs::path folder = NativePath(logFile.substr(0, length));
   std::error_code error;
-  // Made one level at a time so that each new folder is private.
-  fs::path partial;
-  for (const auto& part : folder) {
+  // Made one level at a time so that each new folder is private; the root
+  // (drive, share) is never made.
+  fs::path partial = folder.root_path();
+  for (const auto& part : folder.relative_path()) {
+    if (part.empty()) continue;
     partial /= part;
     if (fs::is_directory(partial, error)) continue;
-    if (!fs::create_directory(partial, error) && !fs::is_directory(partial, error)) return;
-    fs::permissions(partial, fs::perms::owner_all, fs::perm_options::replace, error);
+    if (!MakePrivateFolder(partial)) return;
   }
 }
 

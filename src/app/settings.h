@@ -27,15 +27,13 @@ std::vector<std::string> LoadSettings(IRegistry& registry, const std::string& de
 // be opened. A failed write raises "Failed to set data for '<name>'".
 void SaveSettings(IRegistry& registry, bool busyAlert, bool saveLog, const std::string& logFile);
 
-// Absolute, not naming a folder itself, and its folder part is an existing
-// folder (a symbolic link to one counts).
+// Absolute by the system's path rules, not naming a folder itself, and its
+// folder part is an existing folder (a symbolic link to one counts).
 bool LogPathUsable(const std::string& logFile);
 
-// $XDG_STATE_HOME when absolute, else $HOME/.local/state, else the temp folder.
-std::string StateHome();
-// <state folder>/<ProductName>/<ProductName>.log
+// <default log folder>/<ProductName>.log; the folder is the system's choice
+// (platform/folders.h), from ProgramDir where the system keeps it there.
 std::string DefaultLogFile();
-std::string DefaultLogFile(const std::string& stateHome, const std::string& productName);
 // Makes the log file's folder (private to the user) when missing; a failure
 // shows later, when the log is written.
 void EnsureLogFolder(const std::string& logFile);

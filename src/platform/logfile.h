@@ -11,7 +11,8 @@ struct TOpenedLogFile {
   std::FILE* File = nullptr;  // for appending; null on failure
   bool Created = false;       // made by this open, so it owes the header
   bool Existed = false;       // something was at path already
-  int ErrorCode = 0;          // the system's code when File is null
+  int ErrorCode = 0;          // the C library's code (errno) when File is
+                              // null; Windows errors are mapped to it
   bool NotRegular = false;    // something other than a regular file is
                               // there (ErrorCode EINVAL)
 };

@@ -151,22 +151,17 @@ class TFakeTone : public ITone {
   bool Busy = false;
 };
 
-// The window logic's tests need real log files but not the platform's
-// checks on them; those are tested with the platform service itself.
+// The window logic's tests write real log files through the system's own
+// service (it needs nothing but the C library or kernel32); its checks on
+// the path are tested with the service itself.
 class TStdioLogFiles : public ILogFileService {
  public:
   TOpenedLogFile OpenForAppend(const std::string& path) override {
-    TOpenedLogFile result;
-    errno = 0;
-    result.File = std::fopen(path.c_str(), "abx");
-    result.Created = result.File != nullptr;
-    if (!result.Created && errno == EEXIST) {
-      result.Existed = true;
-      result.File = std::fopen(path.c_str(), "ab");
-    }
-    if (result.File == nullptr) result.ErrorCode = errno;
-    return result;
+    return Service->OpenForAppend(path);
   }
+
+ private:
+  std::unique_ptr<ILogFileService> Service = CreateLogFileService();
 };
 
 class TFakeGuard : public IInstanceGuard {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "about/environment.h"
+#include "platform/pathrules.h"
+#include "tempdir.h"
 
 namespace vantorel::testfixture {
 
@@ -27,10 +29,6 @@ inline TEnvLookup EnvOf(std::map<std::string, std::string> vars) {
 class TPathFixture {
  public:
   TPathFixture() {
-    Root = fs::temp_directory_path() /
-           ("vantorel-split-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Root);
     fs::create_directories(Root / "first");
     fs::create_directories(Root / "second");
     fs::create_directories(Root / "first" / "folderbrowser");  // a folder, not a program
@@ -40,13 +38,16 @@ class TPathFixture {
     Touch(Root / "second" / "twice");
     Touch(Root / "second" / "winbrowser.exe");
   }
-  ~TPathFixture() { fs::remove_all(Root); }
   std::string Path() const {
-    // Empty and relative entries are skipped, whatever they hold.
-    return ":relative:" + (Root / "first").string() + "/::" + (Root / "second").string();
+    // Empty and relative entries are skipped, whatever they hold; a folder
+    // may end with its delimiter.
+    const std::string sep(1, PathListSeparator());
+    return sep + "relative" + sep + (Root / "first").string() + PathDelimiter() + sep + sep +
+           (Root / "second").string();
   }
   static void Touch(const fs::path& file) { std::ofstream(file) << "#!/bin/sh\n"; }
-  fs::path Root;
+  testfixture::TTempDir Temp;
+  const fs::path Root = Temp.Path();
 };
 
 }  // namespace vantorel::testfixture

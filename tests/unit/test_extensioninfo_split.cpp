@@ -11,6 +11,7 @@
 #include "about/environment.h"
 #include "about/wincommandline.h"
 #include "path_fixture.h"
+#include "platform/pathrules.h"
 
 namespace vantorel {
 namespace {
@@ -151,7 +152,10 @@ TEST(FindInSystemFoldersTest, Table) {
       {"folder is no file", {{"PATH", (fixture.Root / "first").string()}}, "folderbrowser", ""},
       {"missing", {{"PATH", fixture.Path()}}, "nothing-here", ""},
       {"empty name", {{"PATH", fixture.Path()}}, "", ""},
-      {"only relative entries", {{"PATH", ".:relative"}}, "fakebrowser", ""},
+      {"only relative entries",
+       {{"PATH", std::string(".") + PathListSeparator() + "relative"}},
+       "fakebrowser",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

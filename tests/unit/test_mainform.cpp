@@ -10,6 +10,7 @@
 #include "mainform_fakes.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "tempdir.h"
 
 namespace vantorel::testing {
 namespace {
@@ -44,18 +45,8 @@ std::vector<std::string> LogEvents(const fs::path& path) {
 
 class MainFormTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("mainform-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-    DefaultLog = (Dir / "state" / "Vantorel.log").string();
-  }
-  void TearDown() override {
-    Form.reset();
-    fs::remove_all(Dir);
-  }
+  void SetUp() override { DefaultLog = (Dir / "state" / "Vantorel.log").string(); }
+  void TearDown() override { Form.reset(); }
 
   TMainForm& Make(std::vector<std::string> arguments = {}) {
     TMainFormServices services;
@@ -99,7 +90,8 @@ class MainFormTest : public ::testing::Test {
     Form->CpuTimerTimer();
   }
 
-  fs::path Dir;
+  testfixture::TTempDir Temp;
+  const fs::path Dir = Temp.Path();
   std::string DefaultLog;
   TJournal Journal;
   TFakeHost Host{Journal};

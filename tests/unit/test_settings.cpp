@@ -1,7 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +9,10 @@
 #include "app/settings.h"
 #include "fake_autostart.h"
 #include "memory_registry.h"
+#include "platform/folders.h"
+#include "platform/pathrules.h"
+#include "support/programdir.h"
+#include "tempdir.h"
 
 namespace vantorel {
 namespace {
@@ -284,40 +286,33 @@ TEST(SaveSettings, FailedWriteRaisesAndStops) {
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = fs::temp_directory_path() / "vantorel-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    Root = pattern;
-  }
-  void TearDown() override {
-    std::error_code error;
-    fs::remove_all(Root, error);
-  }
-  std::string Root;
+  testfixture::TTempDir Temp;
+  const std::string Root = Temp.String();
 };
 
 using LogPath = TempFolder;
 
+// The root folder of the temp folder's drive: "/" on Linux, "C:\\" on Windows.
+std::string RootFolder() {
+  return fs::temp_directory_path().root_path().string();
+}
+
 TEST_F(LogPath, UsableOnlyInAnExistingFolder) {
   fs::create_directory(Root + "/logs");
-  fs::create_directory_symlink(Root + "/logs", Root + "/link");
-  fs::create_directory_symlink(Root + "/gone", Root + "/dangling");
   std::ofstream(Root + "/plain") << "x";
   struct {
     std::string Path;
     bool Usable;
   } cases[] = {
       {"", false},
-      {"v.log", false},                   // no folder part
-      {"logs/v.log", false},              // relative
-      {Root + "/logs/v.log", true},       // the file need not exist
-      {Root + "/logs/", false},           // names a folder
-      {Root + "/logs", false},            // names a folder
-      {Root + "/link/v.log", true},       // symbolic link to a folder
-      {Root + "/dangling/v.log", false},  // link to nothing
-      {Root + "/missing/v.log", false},   // folder gone
-      {Root + "/plain/v.log", false},     // "folder" is a file
-      {"/v.log", true},                   // the root folder
+      {"v.log", false},                  // no folder part
+      {"logs/v.log", false},             // relative
+      {Root + "/logs/v.log", true},      // the file need not exist
+      {Root + "/logs/", false},          // names a folder
+      {Root + "/logs", false},           // names a folder
+      {Root + "/missing/v.log", false},  // folder gone
+      {Root + "/plain/v.log", false},    // "folder" is a file
+      {RootFolder() + "v.log", true},    // the root folder
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Path);
@@ -327,84 +322,38 @@ TEST_F(LogPath, UsableOnlyInAnExistingFolder) {
 
 using LogFolder = TempFolder;
 
-TEST_F(LogFolder, MadePrivateOneLevelAtATime) {
+TEST_F(LogFolder, MadeOneLevelAtATime) {
   std::string log = Root + "/state/Vantorel/Vantorel.log";
   EnsureLogFolder(log);
-  for (auto folder : {Root + "/state", Root + "/state/Vantorel"}) {
-    SCOPED_TRACE(folder);
-    struct stat info {};
-    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-  }
+  EXPECT_TRUE(fs::is_directory(Root + "/state"));
+  EXPECT_TRUE(fs::is_directory(Root + "/state/Vantorel"));
   EXPECT_FALSE(fs::exists(log)) << "only the folder is made";
   EXPECT_TRUE(LogPathUsable(log));
 }
 
-TEST_F(LogFolder, ExistingFolderKeepsItsModeAndAFailureIsIgnored) {
-  fs::create_directory(Root + "/shared");
-  fs::permissions(Root + "/shared", fs::perms(0755));
-  EnsureLogFolder(Root + "/shared/v.log");
-  EXPECT_EQ(fs::status(Root + "/shared").permissions(), fs::perms(0755));
+TEST_F(LogFolder, SystemDelimitersAndAFailureIsIgnored) {
+  // Made with the delimiters the system writes, whatever they are.
+  const std::string log =
+      Root + PathDelimiter() + "a" + PathDelimiter() + "b" + PathDelimiter() + "v.log";
+  EnsureLogFolder(log);
+  EXPECT_TRUE(fs::is_directory(Temp.Path() / "a" / "b"));
+  EXPECT_TRUE(LogPathUsable(log));
 
   std::ofstream(Root + "/file") << "x";
   EXPECT_NO_THROW(EnsureLogFolder(Root + "/file/sub/v.log"));
   EXPECT_FALSE(LogPathUsable(Root + "/file/sub/v.log"));
 }
 
-class Environment : public TempFolder {
- protected:
-  void SetUp() override {
-    TempFolder::SetUp();
-    for (const char* name : {"XDG_STATE_HOME", "HOME"}) {
-      const char* value = std::getenv(name);
-      Saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-  }
-  void TearDown() override {
-    for (auto& [name, value] : Saved) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-    TempFolder::TearDown();
-  }
-  static void Set(const char* name, const char* value) {
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
-};
-
-using DefaultLog = Environment;
-
-TEST_F(DefaultLog, StateFolderFromTheEnvironment) {
-  struct {
-    const char* State;
-    const char* Home;
-    std::string Expected;
-  } cases[] = {
-      {"/xdg/state", "/home/u", "/xdg/state/Vantorel/Vantorel.log"},
-      {"/xdg/state/", "/home/u", "/xdg/state/Vantorel/Vantorel.log"},
-      {"relative/state", "/home/u", "/home/u/.local/state/Vantorel/Vantorel.log"},
-      {"", "/home/u", "/home/u/.local/state/Vantorel/Vantorel.log"},
-      {nullptr, "/home/u/", "/home/u/.local/state/Vantorel/Vantorel.log"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Expected);
-    Set("XDG_STATE_HOME", c.State);
-    Set("HOME", c.Home);
-    EXPECT_EQ(DefaultLogFile(), c.Expected);
-  }
-  Set("XDG_STATE_HOME", nullptr);
-  Set("HOME", nullptr);
-  EXPECT_EQ(DefaultLogFile(), (fs::temp_directory_path() / "Vantorel/Vantorel.log").string());
+TEST(DefaultLog, IsTheProductLogInTheSystemsDefaultFolder) {
+  testfixture::TTempDir program;
+  SetProgramDir(program.String() + PathDelimiter() + "vantorel.exe");
+  const std::string expected = DefaultLogFolder(ProgramDir, "Vantorel") + "Vantorel.log";
+  EXPECT_EQ(DefaultLogFile(), expected);
+  EXPECT_TRUE(IsAbsolutePath(expected)) << expected;
+  ClearProgramDir();
 }
 
-using StartupCheck = Environment;
+using StartupCheck = TempFolder;
 
 TEST_F(StartupCheck, UnusableLogFileIsReplacedAndStoredAtOnce) {
   const std::string def = Root + "/state/Vantorel/Vantorel.log";

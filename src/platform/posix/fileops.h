@@ -1,6 +1,6 @@
 #pragma once
-// Small file helpers of the settings store, the login entry and the event
-// log: user files that must never be left half-written or block the program.
+// Small file helpers of the settings store and the login entry: user files that must never be left
+// half-written or block the program.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/logfile.h"
 
 namespace vantorel {
 
@@ -40,8 +38,5 @@ bool ReplaceFile(const std::string& path, const std::string& text, unsigned newM
 // writer's file is younger). Other files, links and folders are left alone.
 void RemoveStaleTempFiles(const std::string& path, std::chrono::seconds maxAge);
 
-// The event log's open for one entry (see platform/logfile.h): exclusive
-// create, else the existing regular file, without blocking on anything else.
-TOpenedLogFile OpenRegularForAppend(const std::string& path);
 
 }  // namespace vantorel

@@ -1,0 +1,72 @@
+#include "platform/folders.h"
+
+#include <windows.h>
+
+#include <system_error>
+
+namespace vantorel {
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string Ansi(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int size = static_cast<int>(text.size());
+  const int length =
+      WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), size, ansi.data(), length, nullptr, nullptr);
+  return ansi;
+}
+
+}  // namespace
+
+std::string DefaultLogFolder(const std::string& programDir, const std::string& /*productName*/) {
+  // Beside the program, where a Windows user of a portable tool looks for
+  // its log. Before the folder is known, the temp folder stands in.
+  if (!programDir.empty()) return programDir;
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0 || length > MAX_PATH) return std::string();
+  return Ansi(std::wstring(temp, length));
+}
+
+bool MakePrivateFolder(const std::filesystem::path& path) {
+  // The new folder inherits the parent's access list: under the user's
+  // profile that is private already, elsewhere the user chose the place.
+  if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::filesystem::path NativePath(const std::string& path) {
+  // The library would read a narrow string in its own way; the program's
+  // paths are in the ANSI code page.
+  return std::filesystem::path(Wide(path));
+}
+
+std::string DefaultProgramSearchPath() {
+  // Where Windows looks after the PATH folders: the system folder, then the
+  // Windows folder.
+  std::string path;
+  wchar_t folder[MAX_PATH + 1];
+  UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
+  if (length > 0 && length <= MAX_PATH) path = Ansi(std::wstring(folder, length));
+  length = GetWindowsDirectoryW(folder, MAX_PATH + 1);
+  if (length > 0 && length <= MAX_PATH) {
+    if (!path.empty()) path += ';';
+    path += Ansi(std::wstring(folder, length));
+  }
+  return path;
+}
+
+}  // namespace vantorel
