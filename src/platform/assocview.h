@@ -3,6 +3,8 @@
 // keys as the registry service shows them, plus the rules in which their
 // registered commands are written, so that each command is split by the
 // rules it was written for and by no others.
+#include <memory>
+
 #include "platform/registry.h"
 
 namespace vantorel {
@@ -17,5 +19,8 @@ class IAssociationView : public IRegistry {
   // The syntax of every command this view returns.
   virtual TCommandSyntax CommandSyntax() const = 0;
 };
+
+// The associations in effect for the user running the program.
+std::unique_ptr<IAssociationView> CreateAssociationView();
 
 }  // namespace vantorel
