@@ -1,6 +1,6 @@
 #pragma once
 // The window's view of the sampler module.
-#include "app/mainform.h"
+#include "app/view.h"
 #include "cpuload/cpuload.h"
 
 namespace vantorel {

@@ -25,14 +25,19 @@ std::string Product() {
 
 }  // namespace
 
-TMainForm::TMainForm(TMainFormServices services) : S(std::move(services)) {}
+TMainForm::TMainForm(TMainFormServices services, TMainFormView view)
+    : S(std::move(services)), V(view) {
+  // Every handler reaches these; a missing one would fail far from its cause.
+  if (!V.Host || !V.TrayIcon || !V.CpuTimer)
+    throw std::invalid_argument("The main window needs its host, tray icon and timer");
+}
 
 TMainForm::~TMainForm() {
   FormDestroy();
 }
 
 void TMainForm::FormCreate() {
-  S.Host->SetHintSettings(HintColor, HintHidePause, HintPause);
+  V.Host->SetHintSettings(HintColor, HintHidePause, HintPause);
   SetProgramDir(S.ExecutablePath);
 
   // A guard that cannot be made is no running copy: saying "already
@@ -48,18 +53,18 @@ void TMainForm::FormCreate() {
   if (!guardFailure.empty() || InstanceMutex->AlreadyExists()) {
     CloseFlag = true;
     if (guardFailure.empty()) {
-      S.Host->ShowMessage(Product() + " already running.");
+      V.Host->ShowMessage(Product() + " already running.");
     } else {
       ExitCode = 1;
-      S.Host->ShowMessage(Product() + " cannot start. " + guardFailure + ".");
+      V.Host->ShowMessage(Product() + " cannot start. " + guardFailure + ".");
     }
-    S.Host->PostMessage(WM_CLOSEREQUEST);
+    V.Host->PostFormMessage(TWindowMessage::CloseRequest);
     return;
   }
   CloseFlag = false;
   // Only the copy that holds the guard shows itself in the tray.
-  S.TrayIcon->Show();
-  S.Host->InstallAppMessageHook();
+  V.TrayIcon->Show();
+  V.Host->InstallAppMessageHook();
 
   // A settings problem is told once, when the start-up is done: the gauge
   // must run with the defaults whatever the file holds.
@@ -67,12 +72,12 @@ void TMainForm::FormCreate() {
       *S.Registry, S.DefaultLogFile(), BusysoundalertBt.Checked, SavelogfileBt.Checked, LogFile);
   LaunchWinBt.Checked = AutostartCheck(*S.Autostart, Product());
 
-  S.TrayIcon->SetHint(Product() + " (active)");
+  V.TrayIcon->SetHint(Product() + " (active)");
   BusyCount = 0;
   CpuList = std::make_unique<std::vector<int32_t>>();
   // One spare slot: the push inserts before it trims, and must not allocate.
   CpuList->reserve(11);
-  S.CpuTimer->SetEnabled(true);
+  V.CpuTimer->SetEnabled(true);
 
   if (SavelogfileBt.Checked) {
     const bool autorun = !S.Arguments.empty() && AsciiLower(S.Arguments[0]) == "/autorun";
@@ -108,7 +113,7 @@ void TMainForm::FormDestroy() {
 void TMainForm::PrepareClose() {
   if (Closing) return;
   Closing = true;
-  S.CpuTimer->SetEnabled(false);
+  V.CpuTimer->SetEnabled(false);
   if (!SavelogfileBt.Checked) return;
   WriteLog(CloseFlag ? "Closed by user" : "Closed");
 }
@@ -121,22 +126,22 @@ bool TMainForm::CloseQuery() {
     // The timer is already off: keeping the program would leave a dead gauge
     // in the tray until a second request, so the close goes on.
     if (CloseFlag)
-      S.Host->ShowErrorBox(error.what());
+      V.Host->ShowErrorBox(error.what());
     else
-      S.Host->PrintError(error.what());
+      V.Host->PrintError(error.what());
   }
   return canClose;
 }
 
 void TMainForm::Close() {
   const bool canClose = CloseQuery();
-  if (canClose) S.Host->Terminate(ExitCode);
+  if (canClose) V.Host->Terminate(ExitCode);
 }
 
-void TMainForm::Dispatch(unsigned message) {
-  if (message == WM_CLOSEREQUEST)
+void TMainForm::Dispatch(TWindowMessage message) {
+  if (message == TWindowMessage::CloseRequest)
     WMCloseRequest();
-  else if (message == WM_BUSYBEEP)
+  else if (message == TWindowMessage::BusyBeep)
     WMBusyBeep();
 }
 
@@ -154,8 +159,8 @@ void TMainForm::WMBusyBeep() {
                 {ToneFrequency, ToneDuration}});
 }
 
-bool TMainForm::AppMessage(unsigned message, uint64_t wParam) {
-  return message == WM_SYSKEYDOWN && wParam == VK_F4;
+bool TMainForm::AppMessage(TWindowMessage message, uint64_t wParam) {
+  return message == TWindowMessage::SysKeyDown && wParam == static_cast<uint64_t>(TVirtualKey::F4);
 }
 
 void TMainForm::CpuTimerTimer() {
@@ -169,13 +174,13 @@ void TMainForm::CpuTimerTimer() {
     if (v > level) level = v;
   }
   const int shown = PushLevel(*CpuList, level);
-  if (shown != S.TrayIcon->ImageIndex()) S.TrayIcon->SetImageIndex(shown);
+  if (shown != V.TrayIcon->ImageIndex()) V.TrayIcon->SetImageIndex(shown);
 
   if (!BusysoundalertBt.Checked) return;
   const TBusyStep step = StepBusyCount(BusyCount, shown);
   if (step.Alert) {
     BusyCount = BusyAlertCountAfterAlert;
-    S.Host->PostMessage(WM_BUSYBEEP);
+    V.Host->PostFormMessage(TWindowMessage::BusyBeep);
     if (SavelogfileBt.Checked) WriteLog("Busy alert!");
   }
   BusyCount = step.Count;
@@ -213,18 +218,18 @@ void TMainForm::MenuItemClick(TMenuItem& item) {
 }
 
 void TMainForm::PausemonitoringBtClick() {
-  S.CpuTimer->SetEnabled(!S.CpuTimer->Enabled());
-  if (S.CpuTimer->Enabled()) {
+  V.CpuTimer->SetEnabled(!V.CpuTimer->Enabled());
+  if (V.CpuTimer->Enabled()) {
     PausemonitoringBt.Caption = "Pause monitoring";
-    PausemonitoringBt.ImageIndex = 0;
+    PausemonitoringBt.ImageIndex = PauseMenuImage;
     PausemonitoringBt.Default = false;
-    S.TrayIcon->SetHint(Product() + " (active)");
+    V.TrayIcon->SetHint(Product() + " (active)");
   } else {
     PausemonitoringBt.Caption = "Continue monitoring";
     PausemonitoringBt.Default = true;
-    PausemonitoringBt.ImageIndex = 1;
-    S.TrayIcon->SetHint(Product() + " (paused)\r\nClick to reactivate...");
-    S.TrayIcon->SetImageIndex(PausedImageIndex);
+    PausemonitoringBt.ImageIndex = PlayMenuImage;
+    V.TrayIcon->SetHint(Product() + " (paused)\r\nClick to reactivate...");
+    V.TrayIcon->SetImageIndex(PausedImageIndex);
   }
   BusyCount = 0;
 }
@@ -245,15 +250,15 @@ void TMainForm::LaunchWinBtClick() {
 
 void TMainForm::ExitBtClick() {
   CloseFlag = true;
-  S.Host->PostMessage(WM_CLOSEREQUEST);
+  V.Host->PostFormMessage(TWindowMessage::CloseRequest);
 }
 
 void TMainForm::AboutBtClick() {
-  S.Host->ShowAbout();
+  V.Host->ShowAbout();
 }
 
 void TMainForm::TrayIconClick() {
-  if (S.CpuTimer->Enabled()) return;
+  if (V.CpuTimer->Enabled()) return;
   MenuItemClick(PausemonitoringBt);
 }
 

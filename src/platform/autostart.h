@@ -20,10 +20,7 @@ class IAutostart {
   virtual bool Write(const std::string& name, const std::string& executablePath) = 0;
 };
 
-// configHome as for the settings store; an empty or relative one opens nothing.
-std::unique_ptr<IAutostart> CreateAutostart(const std::string& configHome);
-
-// The current user's login entries.
+// The login entries of the user running the program.
 std::unique_ptr<IAutostart> CreateAutostart();
 
 }  // namespace vantorel

@@ -77,6 +77,10 @@ class IRegistry {
   virtual std::string TakeProblems() { return {}; }
 };
 
+// The per-user settings keys (the CurrentUser root) of the user running the
+// program.
+std::unique_ptr<IRegistry> CreateUserRegistry();
+
 // The short-lived wrapper that every registry access creates for itself and
 // drops at its end: its destructor closes the open key on every path.
 class TRegistry {
@@ -112,8 +116,5 @@ class TRegistry {
   TRootKey Root;
   std::unique_ptr<IRegistryKey> Key;
 };
-
-// The current user's store of settings keys (HKEY_CURRENT_USER).
-std::unique_ptr<IRegistry> CreateUserRegistry();
 
 }  // namespace vantorel

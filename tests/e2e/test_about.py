@@ -120,6 +120,14 @@ class AboutTest(unittest.TestCase):
         self.assertEqual(screen[y + 112][x + 152], (221, 219, 216))
         self.desktop.publish_window("linux-about.png", window)
 
+    def test_title_is_the_window_logics_alone(self):
+        # Qt appends an application display name to every title on X11; the
+        # title bar must read exactly what the window logic gives.
+        window = self.open_about()
+        for prop in ("WM_NAME", "_NET_WM_NAME"):
+            out = self.desktop.x("xprop", "-id", window, prop)
+            self.assertEqual(out.split("=", 1)[1].strip(), '"About..."', prop)
+
     def test_each_link_opens_its_address_in_the_associated_browser(self):
         window = self.open_about()
         targets = [

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "about/aboutform.h"
-#include "gui/aboutdialog.h"
+#include "gui/qt/aboutdialog.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
 
@@ -89,10 +89,14 @@ class AboutDialogTest : public ::testing::Test {
       return false;  // a failed launch must change nothing
     };
   }
+  // A desktop without a blur service, as offscreen is.
+  static TEnableBlurBehind NoBlur() {
+    return [](uint64_t, bool, const TBlurRegion&, bool, uint32_t) { return BlurServiceMissing; };
+  }
 };
 
 TEST_F(AboutDialogTest, WindowAndControlsAsDesigned) {
-  TAboutDialog dialog(nullptr, System, Recorder());
+  TAboutDialog dialog(nullptr, System, Recorder(), NoBlur());
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About..."));
   EXPECT_EQ(dialog.size(), QSize(400, 170));
   EXPECT_EQ(dialog.minimumSize(), QSize(400, 170));
@@ -129,7 +133,7 @@ TEST_F(AboutDialogTest, WindowAndControlsAsDesigned) {
 }
 
 TEST_F(AboutDialogTest, TextsHintsAndFonts) {
-  TAboutDialog dialog(nullptr, System, Recorder());
+  TAboutDialog dialog(nullptr, System, Recorder(), NoBlur());
   const TAboutForm& form = dialog.Form();
   auto* prodName = Control<QLabel>(dialog, "ProdNameLabel");
   auto* tolvane = Control<QLabel>(dialog, "TolvaneLabel");
@@ -180,7 +184,7 @@ TEST_F(AboutDialogTest, TextsHintsAndFonts) {
 }
 
 TEST_F(AboutDialogTest, GlyphsHaveTransparentBackgroundsAndAGreyDisabledLook) {
-  TAboutDialog dialog(nullptr, System, Recorder());
+  TAboutDialog dialog(nullptr, System, Recorder(), NoBlur());
   struct TGlyphCase {
     const char* Button;
     QSize Size;
@@ -220,7 +224,7 @@ TEST_F(AboutDialogTest, GlyphsHaveTransparentBackgroundsAndAGreyDisabledLook) {
 }
 
 TEST_F(AboutDialogTest, FlatLookWithoutBlurServiceShowsTheGradient) {
-  TAboutDialog dialog(nullptr, System, Recorder());
+  TAboutDialog dialog(nullptr, System, Recorder(), NoBlur());
   ASSERT_TRUE(ShowAndWait(dialog));
   // The offscreen platform has no blur service.
   EXPECT_EQ(dialog.Form().BlurStatus, -1);
@@ -289,7 +293,7 @@ TEST_F(AboutDialogTest, GlassLookWhenTheBlurServiceAnswers) {
   for (int32_t status : {0, -2147467259}) {
     SCOPED_TRACE(status);
     std::vector<TBlurRegion> regions;
-    TAboutDialog dialog(nullptr, System, Recorder(), {},
+    TAboutDialog dialog(nullptr, System, Recorder(),
                         [&](uint64_t, bool, const TBlurRegion& region, bool, uint32_t) {
                           regions.push_back(region);
                           return status;
@@ -337,7 +341,7 @@ TEST_F(AboutDialogTest, ClicksOpenTheirAddresses) {
   for (const TClickCase& c : cases) {
     SCOPED_TRACE(c.Control);
     Opened.clear();
-    TAboutDialog dialog(nullptr, System, Recorder());
+    TAboutDialog dialog(nullptr, System, Recorder(), NoBlur());
     ASSERT_TRUE(ShowAndWait(dialog));
     QWidget* control = Control(dialog, c.Control);
     ASSERT_NE(control, nullptr);
@@ -366,7 +370,7 @@ TEST_F(AboutDialogTest, ContactLinkCarriesTheFactsItWasGiven) {
     Opened.clear();
     System.Serial = c.Serial;
     System.Name = c.ComputerName;
-    TAboutDialog dialog(nullptr, System, Recorder());
+    TAboutDialog dialog(nullptr, System, Recorder(), NoBlur());
     ASSERT_TRUE(ShowAndWait(dialog));
     Click(Control(dialog, "ContactBt"));
     ASSERT_EQ(Opened.size(), 1u);
@@ -383,7 +387,7 @@ TEST_F(AboutDialogTest, LauncherErrorGoesToTheGuard) {
   std::vector<std::string> errors;
   TAboutDialog dialog(
       nullptr, System,
-      [](const std::string&) -> bool { throw std::runtime_error("Invalid data type"); },
+      [](const std::string&) -> bool { throw std::runtime_error("Invalid data type"); }, NoBlur(),
       [&](const std::function<void()>& handler) {
         try {
           handler();
@@ -424,7 +428,7 @@ TEST_F(AboutDialogTest, CloseRequestWhileAltIsHeldIsIgnored) {
   };
   for (const TCloseCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TAboutDialog dialog(nullptr, System, Recorder());
+    TAboutDialog dialog(nullptr, System, Recorder(), NoBlur());
     ASSERT_TRUE(ShowAndWait(dialog));
     QWindow* window = dialog.windowHandle();
     if (c.HeldKey != 0) qt_handleKeyEvent(window, QEvent::KeyPress, c.HeldKey, c.HeldModifiers);

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/menuskin.h"
+#include "gui/qt/menuskin.h"
 
 namespace vantorel {
 namespace {

@@ -11,11 +11,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "app/trayimages.h"
-#include "gui/trayhost.h"
+#include "gui/qt/trayhost.h"
 #include "mainform_fakes.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
@@ -41,22 +44,45 @@ int OpenMessageBoxes() {
   return count;
 }
 
+// The facts the About window shows; the host must not ask the computer itself.
+class TFixedSystemInfo final : public ISystemInfo {
+ public:
+  std::optional<uint32_t> TempVolumeSerialNumber() override { return 0x1234ABCDu; }
+  std::optional<std::string> ComputerName() override { return std::string("desk"); }
+};
+
+// Everything the host needs, from fakes; a test takes out what it checks.
+TTrayHostServices FakeServices(TScriptedSampler& sampler, TFakeTone& tone,
+                               TMemoryRegistry& registry, TFakeAutostart& autostart,
+                               TStdioLogFiles& logFiles, ISystemInfo& systemInfo,
+                               int* blurRequests = nullptr) {
+  TTrayHostServices services;
+  TMainFormServices& form = services.Form;
+  form.Sampler = &sampler;
+  form.Tone = &tone;
+  form.Registry = &registry;
+  form.Autostart = &autostart;
+  form.LogFiles = &logFiles;
+  form.CreateInstanceGuard = [](const std::string&) -> std::unique_ptr<IInstanceGuard> {
+    return std::make_unique<TFakeGuard>(false, nullptr);
+  };
+  form.Now = [] { return std::chrono::system_clock::now(); };
+  form.DefaultLogFile = [] { return std::string(); };
+  form.ExecutablePath = "/usr/bin/vantorel";
+  services.SystemInfo = &systemInfo;
+  services.OpenInBrowser = [](const std::string&) { return false; };
+  services.EnableBlurBehind = [blurRequests](uint64_t, bool, const TBlurRegion&, bool, uint32_t) {
+    if (blurRequests) ++*blurRequests;
+    return BlurServiceMissing;
+  };
+  return services;
+}
+
 class TrayHostTest : public ::testing::Test {
  protected:
   TrayHostTest() {
-    TTrayHostServices services;
-    services.Sampler = &Sampler;
-    services.Tone = &Tone;
-    services.Registry = &Registry;
-    services.Autostart = &Autostart;
-    services.LogFiles = &LogFiles;
-    services.CreateInstanceGuard = [](const std::string&) -> std::unique_ptr<IInstanceGuard> {
-      return std::make_unique<TFakeGuard>(false, nullptr);
-    };
-    services.DefaultLogFile = [] { return std::string(); };
-    services.OpenInBrowser = [](const std::string&) { return false; };
-    services.ExecutablePath = "/usr/bin/vantorel";
-    Host = std::make_unique<TTrayHost>(std::move(services));
+    Host = std::make_unique<TTrayHost>(
+        FakeServices(Sampler, Tone, Registry, Autostart, LogFiles, System, &BlurRequests));
   }
   ~TrayHostTest() override {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -75,6 +101,8 @@ class TrayHostTest : public ::testing::Test {
   TMemoryRegistry Registry{Journal};
   TFakeAutostart Autostart;
   TStdioLogFiles LogFiles;
+  TFixedSystemInfo System;
+  int BlurRequests = 0;
   std::unique_ptr<TTrayHost> Host;
 };
 
@@ -155,6 +183,64 @@ TEST_F(TrayHostTest, MenuShowsTheWindowLogicsItems) {
   EXPECT_EQ(Host->ImageIndex(), 17);
   EXPECT_FALSE(Host->Enabled());
 }
+
+TEST_F(TrayHostTest, AboutFromTheMenuUsesTheServicesHandedIn) {
+  Host->Start();
+  QString title;
+  bool shown = false;
+  // The About window is modal: look at it and close it from inside its loop.
+  QTimer::singleShot(0, [&] {
+    QWidget* about = QApplication::activeModalWidget();
+    if (!about) return;
+    shown = about->isVisible();
+    title = about->windowTitle();
+    about->close();
+  });
+  Host->Menu()->actions().back()->trigger();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(title, QStringLiteral("About..."));
+  EXPECT_EQ(BlurRequests, 1);
+  EXPECT_EQ(OpenMessageBoxes(), 0);
+}
+
+struct TMissingCase {
+  const char* Name;
+  std::function<void(TTrayHostServices&)> Remove;
+  const char* Named;  // part of the message
+};
+
+class MissingServiceTest : public ::testing::TestWithParam<TMissingCase> {};
+
+// A missing service is named when the host is made, not when a click first
+// reaches it (the About window would crash on a null system information).
+TEST_P(MissingServiceTest, IsNamedWhenTheHostIsMade) {
+  TJournal journal;
+  TScriptedSampler sampler;
+  TFakeTone tone;
+  TMemoryRegistry registry{journal};
+  TFakeAutostart autostart;
+  TStdioLogFiles logFiles;
+  TFixedSystemInfo system;
+  TTrayHostServices services = FakeServices(sampler, tone, registry, autostart, logFiles, system);
+  GetParam().Remove(services);
+  try {
+    TTrayHost host(std::move(services));
+    FAIL() << "made without " << GetParam().Name;
+  } catch (const std::invalid_argument& error) {
+    EXPECT_NE(std::string(error.what()).find(GetParam().Named), std::string::npos) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, MissingServiceTest,
+    ::testing::Values(
+        TMissingCase{"SystemInfo", [](TTrayHostServices& s) { s.SystemInfo = nullptr; },
+                     "system information"},
+        TMissingCase{"OpenInBrowser", [](TTrayHostServices& s) { s.OpenInBrowser = nullptr; },
+                     "browser"},
+        TMissingCase{"EnableBlurBehind", [](TTrayHostServices& s) { s.EnableBlurBehind = nullptr; },
+                     "blur"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // Event texts of a log file, without header, date and time.
 std::vector<std::string> LogEvents(const std::string& path) {

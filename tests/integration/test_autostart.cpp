@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "app/settings.h"
-#include "platform/autostart.h"
+#include "platform/posix/autostart.h"
 
 extern char** environ;
 

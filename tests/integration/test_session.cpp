@@ -2,6 +2,8 @@
 // name, an absolute path, and none at all. (The X11 side needs an X server:
 // the end-to-end tests cover it.)
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -13,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/session.h"
+#include "platform/posix/session.h"
 
 namespace vantorel {
 namespace {
@@ -119,6 +121,40 @@ INSTANTIATE_TEST_SUITE_P(
               "neither DISPLAY nor WAYLAND_DISPLAY is set"},
         TCase{"PlatformChosenByHand", "gone", false, "offscreen", true, nullptr}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+bool Readable(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  return poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN);
+}
+
+// The termination signals as close requests: one each, the descriptor
+// readable while any waits, and the signals' default action back once the
+// service is gone (a later SIGTERM must end the process, not fill a pipe).
+TEST(SignalCloseRequestsTest, EachSignalIsOneRequestUntilTheServiceIsGone) {
+  auto requests = CreateSignalCloseRequests();
+  ASSERT_NE(requests, nullptr);
+  EXPECT_EQ(requests->Take(), 0);
+  EXPECT_FALSE(Readable(requests->Descriptor()));
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ASSERT_EQ(raise(signal), 0);
+  EXPECT_TRUE(Readable(requests->Descriptor()));
+  EXPECT_EQ(requests->Take(), 3);
+  EXPECT_EQ(requests->Take(), 0);
+  EXPECT_FALSE(Readable(requests->Descriptor()));
+
+  requests.reset();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction now = {};
+    ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+  }
+}
+
+TEST(SignalCloseRequestsTest, TheNeutralServiceIsTheSignalOne) {
+  std::unique_ptr<ICloseRequests> requests = CreateCloseRequests();
+  ASSERT_NE(requests, nullptr);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  EXPECT_EQ(requests->Take(), 1);
+}
 
 }  // namespace
 }  // namespace vantorel

@@ -23,8 +23,8 @@ using TJournal = std::vector<std::string>;
 class TFakeHost : public IMainWindowHost {
  public:
   explicit TFakeHost(TJournal& journal) : Journal(journal) {}
-  void PostMessage(unsigned message) override {
-    Journal.push_back("post " + std::to_string(message));
+  void PostFormMessage(TWindowMessage message) override {
+    Journal.push_back("post " + std::to_string(static_cast<unsigned>(message)));
     Queue.push_back(message);
   }
   void ShowMessage(const std::string& text) override {
@@ -56,14 +56,14 @@ class TFakeHost : public IMainWindowHost {
   // Runs the posted messages the way the message loop would.
   void RunQueue(TMainForm& form) {
     while (!Queue.empty()) {
-      const unsigned message = Queue.front();
+      const TWindowMessage message = Queue.front();
       Queue.pop_front();
       form.Dispatch(message);
     }
   }
 
   TJournal& Journal;
-  std::deque<unsigned> Queue;
+  std::deque<TWindowMessage> Queue;
   std::vector<std::string> Messages;
   std::vector<std::string> Errors;  // "box <text>" or "stderr <text>"
   std::function<void()> OnAbout;

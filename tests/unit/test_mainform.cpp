@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "app/mainform.h"
 #include "app/settings.h"
@@ -50,9 +51,6 @@ class MainFormTest : public ::testing::Test {
 
   TMainForm& Make(std::vector<std::string> arguments = {}) {
     TMainFormServices services;
-    services.Host = &Host;
-    services.TrayIcon = &Tray;
-    services.CpuTimer = &Timer;
     services.Sampler = &Sampler;
     services.Tone = &Tone;
     services.Registry = &Registry;
@@ -69,7 +67,7 @@ class MainFormTest : public ::testing::Test {
     services.DefaultLogFile = [this] { return DefaultLog; };
     services.ExecutablePath = "/opt/vantorel/bin/vantorel";
     services.Arguments = std::move(arguments);
-    Form = std::make_unique<TMainForm>(std::move(services));
+    Form = std::make_unique<TMainForm>(std::move(services), TMainFormView{&Host, &Tray, &Timer});
     return *Form;
   }
 
@@ -462,10 +460,32 @@ TEST_F(MainFormTest, SessionCloseQueryLogsButLeavesTheProgramRunning) {
 
 TEST_F(MainFormTest, AltF4IsSwallowedAndNothingElse) {
   auto& form = Make();
-  EXPECT_TRUE(form.AppMessage(WM_SYSKEYDOWN, VK_F4));
-  EXPECT_FALSE(form.AppMessage(WM_SYSKEYDOWN, VK_F4 + 1));
-  EXPECT_FALSE(form.AppMessage(WM_SYSKEYDOWN + 1, VK_F4));
-  EXPECT_FALSE(form.AppMessage(0x0100 /* plain key-down */, VK_F4));
+  const auto message = [](unsigned number) { return static_cast<TWindowMessage>(number); };
+  EXPECT_TRUE(form.AppMessage(message(260), 115));
+  EXPECT_FALSE(form.AppMessage(message(260), 116));
+  EXPECT_FALSE(form.AppMessage(message(261), 115));
+  EXPECT_FALSE(form.AppMessage(message(0x0100) /* plain key-down */, 115));
+}
+
+// Every handler reaches the view; a missing part is refused at once rather
+// than found by the first click.
+TEST(MainFormViewTest, EveryPartOfTheViewIsNeeded) {
+  TJournal journal;
+  TFakeHost host(journal);
+  TFakeTray tray(journal);
+  TFakeTimer timer(journal);
+  EXPECT_NO_THROW({ TMainForm form(TMainFormServices{}, TMainFormView{&host, &tray, &timer}); });
+  const struct {
+    const char* Missing;
+    TMainFormView View;
+  } cases[] = {
+      {"host", {nullptr, &tray, &timer}},
+      {"tray icon", {&host, nullptr, &timer}},
+      {"timer", {&host, &tray, nullptr}},
+  };
+  for (const auto& c : cases)
+    EXPECT_THROW({ TMainForm form(TMainFormServices{}, c.View); }, std::invalid_argument)
+        << c.Missing;
 }
 
 TEST_F(MainFormTest, TickReadsEveryInstanceButTheTotal) {

@@ -1,4 +1,4 @@
-#include "platform/autostart.h"
+#include "platform/posix/autostart.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/posix/fileops.h"
+#include "platform/posix/regstore.h"
 #include "support/textconv.h"
 #include "support/texttools.h"
 
@@ -148,6 +149,10 @@ class TDesktopAutostart final : public IAutostart {
 
 std::unique_ptr<IAutostart> CreateAutostart(const std::string& configHome) {
   return std::make_unique<TDesktopAutostart>(configHome);
+}
+
+std::unique_ptr<IAutostart> CreateAutostart() {
+  return CreateAutostart(ConfigHome());
 }
 
 }  // namespace vantorel

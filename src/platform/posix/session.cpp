@@ -1,4 +1,4 @@
-#include "platform/session.h"
+#include "platform/posix/session.h"
 
 #include <X11/Xlib.h>
 #include <errno.h>
@@ -99,6 +99,31 @@ int OpenCloseSignalPipe() {
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
   return fds[0];
+}
+
+TSignalCloseRequests::~TSignalCloseRequests() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  // No handler writes any more, so the write end can go.
+  if (SignalWriteEnd >= 0) close(SignalWriteEnd);
+  SignalWriteEnd = -1;
+  close(ReadEnd);
+}
+
+int TSignalCloseRequests::Take() {
+  return DrainCloseSignalPipe(ReadEnd);
+}
+
+std::unique_ptr<TSignalCloseRequests> CreateSignalCloseRequests() {
+  const int readEnd = OpenCloseSignalPipe();
+  if (readEnd < 0) return nullptr;
+  return std::make_unique<TSignalCloseRequests>(readEnd);
+}
+
+std::unique_ptr<ICloseRequests> CreateCloseRequests() {
+  return CreateSignalCloseRequests();
 }
 
 int DrainCloseSignalPipe(int fd) {

@@ -37,7 +37,4 @@ class TXdgAssociations final : public IAssociationView {
   TXdgMimeDatabase Mime;
 };
 
-// The view over the folders of the running session's environment.
-std::unique_ptr<IAssociationView> CreateAssociationView();
-
 }  // namespace vantorel

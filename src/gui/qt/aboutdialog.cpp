@@ -1,4 +1,4 @@
-#include "gui/aboutdialog.h"
+#include "gui/qt/aboutdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -143,7 +143,7 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect geometry) 
 }  // namespace
 
 TAboutDialog::TAboutDialog(QWidget* owner, ISystemInfo& systemInfo, TOpenInBrowser openInBrowser,
-                           TGuard guard, TEnableBlurBehind enableBlurBehind)
+                           TEnableBlurBehind enableBlurBehind, TGuard guard)
     : QDialog(owner), Guard(std::move(guard)) {
   InitAboutResources();
   AboutForm = std::make_unique<TAboutForm>(

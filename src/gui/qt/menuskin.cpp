@@ -1,4 +1,4 @@
-#include "gui/menuskin.h"
+#include "gui/qt/menuskin.h"
 
 #include <QAction>
 #include <QFontDatabase>

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "about/aboutform.h"
-#include "platform/sysinfo.h"
 
 class QLabel;
 class QToolButton;
@@ -23,11 +22,11 @@ class TAboutDialog : public QDialog {
   using TGuard = std::function<void(const std::function<void()>& handler)>;
 
   // The controls carry their names as object names (HomeBt, BakImage, ...).
-  // The system facts come from the owner, which keeps them alive while the
-  // window exists. Without a guard, an exception from a link is shown in a
-  // stop box titled with the application's name.
+  // The system facts and the blur service come from the owner, which keeps
+  // them alive while the window exists. Without a guard, an exception from a
+  // link is shown in a stop box titled with the application's name.
   TAboutDialog(QWidget* owner, ISystemInfo& systemInfo, TOpenInBrowser openInBrowser,
-               TGuard guard = {}, TEnableBlurBehind enableBlurBehind = EnableBlurBehind);
+               TEnableBlurBehind enableBlurBehind, TGuard guard = {});
   ~TAboutDialog() override;
 
   const TAboutForm& Form() const { return *AboutForm; }

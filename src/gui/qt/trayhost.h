@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "about/aboutform.h"
 #include "app/mainform.h"
-#include "platform/sysinfo.h"
 
 class QAction;
 class QMenu;
@@ -25,18 +25,14 @@ class QSystemTrayIcon;
 
 namespace vantorel {
 
+// What the Qt renderer takes from the wiring: the window logic's services,
+// handed on to it as they are, and what the About window needs. All must be
+// given: the constructor names a missing one.
 struct TTrayHostServices {
-  ILoadSampler* Sampler = nullptr;
-  ITone* Tone = nullptr;
-  IRegistry* Registry = nullptr;
-  IAutostart* Autostart = nullptr;
-  ILogFileService* LogFiles = nullptr;
-  std::function<std::unique_ptr<IInstanceGuard>(const std::string&)> CreateInstanceGuard;
-  std::function<std::string()> DefaultLogFile;
-  std::function<bool(const std::string& address)> OpenInBrowser;
+  TMainFormServices Form;
   ISystemInfo* SystemInfo = nullptr;  // for the About window's contact link
-  std::string ExecutablePath;
-  std::vector<std::string> Arguments;
+  TOpenInBrowser OpenInBrowser;
+  TEnableBlurBehind EnableBlurBehind;
 };
 
 class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, public ITimer {
@@ -62,7 +58,7 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   TMainForm& Form() { return *MainForm; }
 
   // IMainWindowHost
-  void PostMessage(unsigned message) override;
+  void PostFormMessage(TWindowMessage message) override;
   void ShowMessage(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   void PrintError(const std::string& text) override;

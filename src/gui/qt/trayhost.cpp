@@ -1,4 +1,4 @@
-#include "gui/trayhost.h"
+#include "gui/qt/trayhost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,13 +11,13 @@
 #include <QProxyStyle>
 #include <QSystemTrayIcon>
 #include <QToolTip>
-#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "app/trayimages.h"
-#include "gui/aboutdialog.h"
-#include "gui/menuskin.h"
+#include "gui/qt/aboutdialog.h"
+#include "gui/qt/menuskin.h"
 
 namespace vantorel {
 namespace {
@@ -70,6 +70,10 @@ class THintStyle : public QProxyStyle {
 }  // namespace
 
 TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
+  // Checked here, not when the About window first opens far from the cause.
+  if (!S.SystemInfo) throw std::invalid_argument("The tray host needs the system information");
+  if (!S.OpenInBrowser) throw std::invalid_argument("The tray host needs the browser launcher");
+  if (!S.EnableBlurBehind) throw std::invalid_argument("The tray host needs the blur service");
   MainWindow = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Tool);
   MainWindow->setWindowTitle(QStringLiteral("Vantorel"));
   MainWindow->resize(220, 50);
@@ -88,21 +92,11 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
   connect(&CpuTimer, &QTimer::timeout, this,
           [this] { Guard([this] { MainForm->CpuTimerTimer(); }); });
 
-  TMainFormServices form;
-  form.Host = this;
-  form.TrayIcon = this;
-  form.CpuTimer = this;
-  form.Sampler = S.Sampler;
-  form.Tone = S.Tone;
-  form.Registry = S.Registry;
-  form.Autostart = S.Autostart;
-  form.LogFiles = S.LogFiles;
-  form.CreateInstanceGuard = S.CreateInstanceGuard;
-  form.Now = [] { return std::chrono::system_clock::now(); };
-  form.DefaultLogFile = S.DefaultLogFile;
-  form.ExecutablePath = S.ExecutablePath;
-  form.Arguments = S.Arguments;
-  MainForm = std::make_unique<TMainForm>(std::move(form));
+  TMainFormView view;
+  view.Host = this;
+  view.TrayIcon = this;
+  view.CpuTimer = this;
+  MainForm = std::make_unique<TMainForm>(std::move(S.Form), view);
 
   BuildMenu();
   Tray = std::make_unique<QSystemTrayIcon>();
@@ -176,7 +170,7 @@ void TTrayHost::ShowError(const QString& message) {
   box->show();
 }
 
-void TTrayHost::PostMessage(unsigned message) {
+void TTrayHost::PostFormMessage(TWindowMessage message) {
   QMetaObject::invokeMethod(
       this,
       [this, message] {
@@ -224,14 +218,14 @@ bool TTrayHost::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     // Alt+F4 arrives as a system key-down of F4.
     if (key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier) &&
-        MainForm->AppMessage(WM_SYSKEYDOWN, VK_F4))
+        MainForm->AppMessage(TWindowMessage::SysKeyDown, static_cast<uint64_t>(TVirtualKey::F4)))
       return true;
   }
   return QObject::eventFilter(watched, event);
 }
 
 void TTrayHost::ShowAbout() {
-  TAboutDialog about(MainWindow.get(), *S.SystemInfo, S.OpenInBrowser,
+  TAboutDialog about(MainWindow.get(), *S.SystemInfo, S.OpenInBrowser, S.EnableBlurBehind,
                      [this](const std::function<void()>& handler) { Guard(handler); });
   // Modal to the hidden main window only: the tray icon and its menu must
   // keep working while the About window is open.

@@ -7,21 +7,11 @@
 #include <QIcon>
 #include <QImage>
 
+#include "app/view.h"
+
 class QMenu;
 
 namespace vantorel {
-
-// Indices into the menu's image list.
-enum TMenuImageIndex : int {
-  PauseMenuImage = 0,
-  PlayMenuImage = 1,
-  WarningMenuImage = 2,
-  SaveMenuImage = 3,
-  StartAtLoginMenuImage = 4,
-  ExitMenuImage = 5,
-  AboutMenuImage = 6,
-};
-inline constexpr int MenuImageCount = 7;
 
 // The picture at `index` as 16 px and as a 32 px pixmap of device pixel
 // ratio 2 (the same logical size, for high-density screens). An index

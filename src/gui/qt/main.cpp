@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -14,16 +15,17 @@
 #include "about/extensioninfo.h"
 #include "app/loadsampler.h"
 #include "app/settings.h"
-#include "gui/trayhost.h"
+#include "gui/qt/trayhost.h"
+#include "platform/assocview.h"
 #include "platform/autostart.h"
+#include "platform/blur.h"
 #include "platform/instanceguard.h"
 #include "platform/launcher.h"
 #include "platform/logfile.h"
-#include "platform/posix/procstat.h"
-#include "platform/posix/regstore.h"
-#include "platform/posix/xdgassoc.h"
+#include "platform/perfdata.h"
+#include "platform/posix/session.h"
 #include "platform/process.h"
-#include "platform/session.h"
+#include "platform/registry.h"
 #include "platform/sysinfo.h"
 #include "platform/tone.h"
 #include "support/codec.h"
@@ -94,7 +96,6 @@ int main(int argc, char** argv) {
 
   QApplication app(qtArgc, qtArgv.data());
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
   QApplication::setDesktopFileName(QStringLiteral("vantorel"));
   Q_INIT_RESOURCE(menu);  // resources of a static library are registered by hand
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantorel.svg")));
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vantorel: unknown option '%s' ignored\n",
                    leftArguments[i].toLocal8Bit().constData());
 
-  auto registry = CreateUserRegistry(ConfigHome());
-  auto autostart = CreateAutostart(ConfigHome());
+  auto registry = CreateUserRegistry();
+  auto autostart = CreateAutostart();
   auto associations = CreateAssociationView();
   auto launcher = CreateLauncher();
   auto tone = CreateTone();
@@ -116,33 +117,37 @@ int main(int argc, char** argv) {
   auto systemInfo = CreateSystemInfo();
   TModuleLoadSampler sampler;
 
+  // Every service of the program is made here; the renderer only hands them on.
   TTrayHostServices services;
-  services.Sampler = &sampler;
-  services.Tone = tone.get();
-  services.Registry = registry.get();
-  services.Autostart = autostart.get();
-  services.LogFiles = logFiles.get();
-  services.CreateInstanceGuard = [](const std::string& name) { return CreateInstanceGuard(name); };
-  services.DefaultLogFile = [] { return DefaultLogFile(); };
+  TMainFormServices& form = services.Form;
+  form.Sampler = &sampler;
+  form.Tone = tone.get();
+  form.Registry = registry.get();
+  form.Autostart = autostart.get();
+  form.LogFiles = logFiles.get();
+  form.CreateInstanceGuard = [](const std::string& name) { return CreateInstanceGuard(name); };
+  form.Now = [] { return std::chrono::system_clock::now(); };
+  form.DefaultLogFile = [] { return DefaultLogFile(); };
+  form.ExecutablePath = ExecutablePath();
+  form.Arguments = arguments;
+  services.SystemInfo = systemInfo.get();
   services.OpenInBrowser = [&](const std::string& address) {
     return OpenInBrowser(address, *associations, *launcher);
   };
-  services.SystemInfo = systemInfo.get();
-  services.ExecutablePath = ExecutablePath();
-  services.Arguments = arguments;
+  services.EnableBlurBehind = EnableBlurBehind;
 
   int result = 0;
   {
     TTrayHost host(std::move(services));
 
     // Signals reach the close query like a close from outside the program.
-    std::unique_ptr<QSocketNotifier> signalNotifier;
-    const int signalPipe = OpenCloseSignalPipe();
-    if (signalPipe >= 0) {
-      signalNotifier = std::make_unique<QSocketNotifier>(signalPipe, QSocketNotifier::Read);
-      QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &host, [&] {
-        DrainCloseSignalPipe(signalPipe);
-        host.CloseFromOutside();
+    std::unique_ptr<QSocketNotifier> closeNotifier;
+    auto closeRequests = CreateSignalCloseRequests();
+    if (closeRequests) {
+      closeNotifier =
+          std::make_unique<QSocketNotifier>(closeRequests->Descriptor(), QSocketNotifier::Read);
+      QObject::connect(closeNotifier.get(), &QSocketNotifier::activated, &host, [&] {
+        if (closeRequests->Take() > 0) host.CloseFromOutside();
       });
     }
     QObject::connect(
