@@ -481,9 +481,9 @@ TEST(DesktopFile, HasTheLauncherKeysAndPassesTheValidator) {
   const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_EQ(lines.first(), "[Desktop Entry]");
-  for (const char* line : {"Type=Application", "Name=Vantorel", "GenericName=CPU Load Monitor",
-                           "Exec=vantorel", "Icon=vantorel", "Terminal=false",
-                           "StartupNotify=false", "Categories=System;Monitor;"}) {
+  for (const char* line :
+       {"Type=Application", "Name=Vantorel", "GenericName=CPU Load Monitor", "Exec=vantorel",
+        "Icon=vantorel", "Terminal=false", "StartupNotify=false", "Categories=System;Monitor;"}) {
     EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line;
   }
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {

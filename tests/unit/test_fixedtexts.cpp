@@ -22,8 +22,7 @@ const std::vector<TFixedText>& Table() {
   static const std::vector<TFixedText> table = {
       {"ProductName", &ProductName, "Vantorel"},
       {"ProductTitle", &ProductTitle, "Vantorel CPU Gauge"},
-      {"InfoText1", &InfoText1,
-       "Processor load in the system tray."},
+      {"InfoText1", &InfoText1, "Processor load in the system tray."},
       {"InfoText2", &InfoText2, "Freeware by Tolvane."},
       {"SettingsKeyBase", &SettingsKeyBase, "Software\\Tolvane\\"},
       {"SettingsKeyName", &SettingsKeyName, "Vantorel"},

@@ -38,5 +38,4 @@ bool ReplaceFile(const std::string& path, const std::string& text, unsigned newM
 // writer's file is younger). Other files, links and folders are left alone.
 void RemoveStaleTempFiles(const std::string& path, std::chrono::seconds maxAge);
 
-
 }  // namespace vantorel
