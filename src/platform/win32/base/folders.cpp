@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include "platform/win32/environment.h"
+
 namespace vantorel {
 
 namespace {
@@ -57,16 +59,10 @@ std::filesystem::path NativePath(const std::string& path) {
 std::string DefaultProgramSearchPath() {
   // Where Windows looks after the PATH folders: the system folder, then the
   // Windows folder.
-  std::string path;
-  wchar_t folder[MAX_PATH + 1];
-  UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
-  if (length > 0 && length <= MAX_PATH) path = Ansi(std::wstring(folder, length));
-  length = GetWindowsDirectoryW(folder, MAX_PATH + 1);
-  if (length > 0 && length <= MAX_PATH) {
-    if (!path.empty()) path += ';';
-    path += Ansi(std::wstring(folder, length));
-  }
-  return path;
+  const std::string system = SystemFolder();
+  const std::string windows = WindowsFolder();
+  if (system.empty() || windows.empty()) return system + windows;
+  return system + ';' + windows;
 }
 
 }  // namespace vantorel
