@@ -32,11 +32,12 @@ unset DISPLAY WAYLAND_DISPLAY
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 start=$(date +%s)
-wineboot --init >/dev/null 2>&1
-# One server for the whole run: tests started in parallel would otherwise
-# race to start their own when the first one's idle timeout ends, and a
-# loser dies before printing anything.
+# One server for the whole run, started before anything else uses the
+# prefix: tests started in parallel would otherwise race to start their own
+# when the first one's idle timeout ends, and a loser dies before printing
+# anything.
 wineserver -p
+wineboot --init >/dev/null 2>&1
 echo "Wine prefix ready in $(($(date +%s) - start)) s"
 
 cd "$build"

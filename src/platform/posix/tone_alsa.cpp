@@ -7,15 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <numbers>
 #include <thread>
 #include <vector>
 
-#include "platform/tone.h"
+#include "platform/toneworker.h"
 
 namespace vantorel {
 namespace {
@@ -52,50 +50,13 @@ std::vector<int16_t> Samples(const std::vector<TToneStep>& alert) {
   return samples;
 }
 
-class TAlsaTone : public ITone {
+class TAlsaTone final : public TToneWorker {
  public:
-  TAlsaTone() {
-    snd_lib_error_set_handler(QuietAlsaErrors);
-    Worker = std::thread([this] { Run(); });
-  }
-  ~TAlsaTone() override {
-    {
-      std::lock_guard lock(Mutex);
-      Stopping = true;
-    }
-    Wake.notify_all();
-    Worker.join();
-  }
-  TAlsaTone(const TAlsaTone&) = delete;
-  TAlsaTone& operator=(const TAlsaTone&) = delete;
-
-  bool Play(const std::vector<TToneStep>& alert) override {
-    {
-      std::lock_guard lock(Mutex);
-      if (Busy || Stopping) return false;
-      if (alert.empty()) return true;
-      Busy = true;
-      Pending = alert;
-    }
-    Wake.notify_all();
-    return true;
-  }
+  TAlsaTone() { snd_lib_error_set_handler(QuietAlsaErrors); }
+  ~TAlsaTone() override { StopWorker(); }
 
  private:
-  void Run() {
-    std::unique_lock lock(Mutex);
-    for (;;) {
-      Wake.wait(lock, [this] { return Stopping || Busy; });
-      if (Stopping) return;
-      std::vector<TToneStep> alert = std::move(Pending);
-      lock.unlock();
-      PlayAlert(alert);
-      lock.lock();
-      Busy = false;
-    }
-  }
-
-  void PlayAlert(const std::vector<TToneStep>& alert) {
+  void PlayAlert(const std::vector<TToneStep>& alert) override {
     const std::vector<int16_t> samples = Samples(alert);
     if (samples.empty()) return;
     snd_pcm_t* pcm = nullptr;
@@ -112,11 +73,6 @@ class TAlsaTone : public ITone {
     if (rc >= 0) rc = Drain(pcm);
     snd_pcm_close(pcm);
     if (rc < 0) Complain(rc);
-  }
-
-  bool StopRequested() {
-    std::lock_guard lock(Mutex);
-    return Stopping;
   }
 
   int Write(snd_pcm_t* pcm, const std::vector<int16_t>& samples) {
@@ -157,13 +113,7 @@ class TAlsaTone : public ITone {
     std::fprintf(stderr, "vantorel: no sound for the busy alert: %s\n", snd_strerror(rc));
   }
 
-  std::mutex Mutex;
-  std::condition_variable Wake;
-  bool Busy = false;
-  bool Stopping = false;
-  std::vector<TToneStep> Pending;
   std::atomic<bool> Complained = false;
-  std::thread Worker;
 };
 
 }  // namespace

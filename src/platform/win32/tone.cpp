@@ -7,11 +7,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/toneworker.h"
 
 namespace vantorel {
 namespace {
@@ -23,53 +22,12 @@ constexpr unsigned HighestFrequency = 32767;
 // long for an alert to end.
 constexpr unsigned SleepSliceMs = 50;
 
-class TBeepTone final : public ITone {
+class TBeepTone final : public TToneWorker {
  public:
-  TBeepTone(TBeepCall beep, TSleepCall sleep) : Beep(std::move(beep)), Sleep(std::move(sleep)) {
-    Worker = std::thread([this] { Run(); });
-  }
-  ~TBeepTone() override {
-    {
-      std::lock_guard lock(Mutex);
-      Stopping = true;
-    }
-    Wake.notify_all();
-    Worker.join();
-  }
-  TBeepTone(const TBeepTone&) = delete;
-  TBeepTone& operator=(const TBeepTone&) = delete;
-
-  bool Play(const std::vector<TToneStep>& alert) override {
-    {
-      std::lock_guard lock(Mutex);
-      if (Busy || Stopping) return false;
-      if (alert.empty()) return true;
-      Busy = true;
-      Pending = alert;
-    }
-    Wake.notify_all();
-    return true;
-  }
+  TBeepTone(TBeepCall beep, TSleepCall sleep) : Beep(std::move(beep)), Sleep(std::move(sleep)) {}
+  ~TBeepTone() override { StopWorker(); }
 
  private:
-  void Run() {
-    std::unique_lock lock(Mutex);
-    for (;;) {
-      Wake.wait(lock, [this] { return Stopping || Busy; });
-      if (Stopping) return;
-      std::vector<TToneStep> alert = std::move(Pending);
-      lock.unlock();
-      PlayAlert(alert);
-      lock.lock();
-      Busy = false;
-    }
-  }
-
-  bool StopRequested() {
-    std::lock_guard lock(Mutex);
-    return Stopping;
-  }
-
   void Pause(unsigned durationMs) {
     while (durationMs > 0 && !StopRequested()) {
       const unsigned slice = std::min(durationMs, SleepSliceMs);
@@ -78,7 +36,7 @@ class TBeepTone final : public ITone {
     }
   }
 
-  void PlayAlert(const std::vector<TToneStep>& alert) {
+  void PlayAlert(const std::vector<TToneStep>& alert) override {
     for (const TToneStep& step : alert) {
       if (StopRequested()) return;
       if (step.DurationMs == 0) continue;
@@ -90,12 +48,6 @@ class TBeepTone final : public ITone {
 
   TBeepCall Beep;
   TSleepCall Sleep;
-  std::mutex Mutex;
-  std::condition_variable Wake;
-  bool Busy = false;
-  bool Stopping = false;
-  std::vector<TToneStep> Pending;
-  std::thread Worker;
 };
 
 }  // namespace
