@@ -43,7 +43,7 @@ std::wstring Wide(const std::string& text) {
 }
 
 void ErrorBox(const std::string& text) {
-  MessageBoxW(nullptr, Wide(text).c_str(), L"Vantorel", MB_OK | MB_ICONSTOP);
+  MessageBoxW(nullptr, Wide(text).c_str(), L"Vantorel", MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
 }
 
 // The arguments after the program name, as the system split them.

@@ -262,7 +262,8 @@ void TWin32Host::ShowError(const std::wstring& message) {
   // The box runs its own loop, in which the timer goes on ticking: a failure
   // on every tick must not pile up boxes.
   if (!OpenErrors.insert(text).second) return;
-  MessageBoxW(Handle, text.c_str(), AppTitle, MB_OK | MB_ICONSTOP);
+  // A hidden owner would leave the box behind whatever has the foreground.
+  MessageBoxW(Handle, text.c_str(), AppTitle, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
   OpenErrors.erase(text);
 }
 
@@ -272,11 +273,12 @@ void TWin32Host::PostFormMessage(TWindowMessage message) {
 }
 
 void TWin32Host::ShowMessage(const std::string& text) {
-  MessageBoxW(Handle, Wide(text).c_str(), AppTitle, MB_OK);
+  MessageBoxW(Handle, Wide(text).c_str(), AppTitle, MB_OK | MB_SETFOREGROUND);
 }
 
 void TWin32Host::ShowErrorBox(const std::string& text) {
-  MessageBoxW(Handle, WithFullStop(Wide(text)).c_str(), AppTitle, MB_OK | MB_ICONSTOP);
+  MessageBoxW(Handle, WithFullStop(Wide(text)).c_str(), AppTitle,
+              MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
 }
 
 void TWin32Host::PrintError(const std::string& text) {
@@ -298,7 +300,8 @@ void TWin32Host::InstallAppMessageHook() {
 
 void TWin32Host::ShowAbout() {
   // Until the About window is drawn here: its first lines in a plain box.
-  MessageBoxW(Handle, L"Vantorel\r\nversion 2.7 (build 027000)", AppTitle, MB_OK);
+  MessageBoxW(Handle, L"Vantorel\r\nversion 2.7 (build 027000)", AppTitle,
+              MB_OK | MB_SETFOREGROUND);
 }
 
 void TWin32Host::Terminate(int exitCode) {
