@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows unit tests with mingw-w64 into build-win/ and runs
+# Cross-builds the Windows program and its tests with mingw-w64 into build-win/ and runs
 # them under Wine in a throwaway Wine prefix. Extra arguments go to ctest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +10,7 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
 done
 
 cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_WERROR=ON -DVANTOREL_GUI=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 # A fresh prefix each run: nothing left over from earlier runs or from the

@@ -1,0 +1,126 @@
+// Wiring only: the services of this platform, the Win32 renderer and the
+// window logic.
+// windows.h first: the other system headers build on it.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "about/extensioninfo.h"
+#include "app/loadsampler.h"
+#include "app/settings.h"
+#include "gui/win32/trayhost.h"
+#include "platform/assocview.h"
+#include "platform/autostart.h"
+#include "platform/blur.h"
+#include "platform/instanceguard.h"
+#include "platform/launcher.h"
+#include "platform/logfile.h"
+#include "platform/perfdata.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/sysinfo.h"
+#include "platform/tone.h"
+#include "support/textconv.h"
+#ifdef VANTOREL_WINE_CPU_SOURCE
+#include "platform/win32/testing/ntprocsource.h"
+#endif
+
+using namespace vantorel;
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  const std::u16string wide = AnsiToWide(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+void ErrorBox(const std::string& text) {
+  MessageBoxW(nullptr, Wide(text).c_str(), L"Vantorel", MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+}
+
+// The arguments after the program name, as the system split them.
+std::vector<std::string> Arguments() {
+  std::vector<std::string> result;
+  int count = 0;
+  LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!list) return result;
+  for (int i = 1; i < count; ++i) {
+    const std::wstring argument(list[i]);
+    result.push_back(WideToAnsi(std::u16string(argument.begin(), argument.end())));
+  }
+  LocalFree(list);
+  return result;
+}
+
+std::unique_ptr<IPerfDataSource> ProcessorSource() {
+#ifdef VANTOREL_WINE_CPU_SOURCE
+  // Wine's performance data has no processor object.
+  return CreateNtProcessorSource();
+#else
+  return CreatePerfDataSource();
+#endif
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  auto source = ProcessorSource();
+  try {
+    StartLoadSampling(*source);
+  } catch (const std::exception& error) {
+    ErrorBox(error.what());
+    return 1;
+  }
+
+  int result = 0;
+  try {
+    auto registry = CreateUserRegistry();
+    auto autostart = CreateAutostart();
+    auto associations = CreateAssociationView();
+    auto launcher = CreateLauncher();
+    auto tone = CreateTone();
+    auto logFiles = CreateLogFileService();
+    auto systemInfo = CreateSystemInfo();
+    TModuleLoadSampler sampler;
+
+    // Every service of the program is made here; the renderer only hands
+    // them on.
+    TWin32HostServices services;
+    TMainFormServices& form = services.Form;
+    form.Sampler = &sampler;
+    form.Tone = tone.get();
+    form.Registry = registry.get();
+    form.Autostart = autostart.get();
+    form.LogFiles = logFiles.get();
+    form.CreateInstanceGuard = [](const std::string& name) { return CreateInstanceGuard(name); };
+    form.Now = [] { return std::chrono::system_clock::now(); };
+    form.DefaultLogFile = [] { return DefaultLogFile(); };
+    form.ExecutablePath = ExecutablePath();
+    form.Arguments = Arguments();
+    services.SystemInfo = systemInfo.get();
+    services.OpenInBrowser = [&](const std::string& address) {
+      return OpenInBrowser(address, *associations, *launcher);
+    };
+    services.EnableBlurBehind = EnableBlurBehind;
+
+    TWin32Host host(std::move(services), instance);
+    host.Start();
+    result = host.Run();
+  } catch (const std::exception& error) {
+    ErrorBox(error.what());
+    result = 1;
+  }
+  StopLoadSampling();
+  return result;
+}

@@ -1,0 +1,367 @@
+#include "gui/win32/trayhost.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include "app/trayimages.h"
+#include "support/textconv.h"
+
+namespace vantorel {
+namespace {
+
+constexpr UINT_PTR CpuTimerId = 1;
+constexpr UINT TimerInterval = 100;
+constexpr UINT TrayIconId = 1;
+constexpr const wchar_t* AppTitle = L"Vantorel";
+
+std::wstring Wide(const std::string& text) {
+  const std::u16string wide = AnsiToWide(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+std::wstring WithFullStop(std::wstring text) {
+  if (text.empty() || text.back() != L'.') text += L'.';
+  return text;
+}
+
+// A 32-bit icon with its alpha channel; the mask marks the transparent
+// pixels for whoever draws without alpha.
+HICON IconOf(const TTrayImage& image) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = TrayImageSize;
+  info.bmiHeader.biHeight = -TrayImageSize;  // top row first, as the table
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!color || !bits) throw std::runtime_error("Can't create the tray image");
+  auto* pixels = static_cast<uint32_t*>(bits);
+  // Monochrome rows are padded to 16 bits: two bytes per row of 16.
+  std::vector<uint8_t> mask(TrayImageSize * 2, 0);
+  for (int i = 0; i < TrayImageSize * TrayImageSize; ++i) {
+    const TPixel& p = image[i];
+    if (p.A == 0) {
+      pixels[i] = 0;
+      mask[(i / TrayImageSize) * 2 + (i % TrayImageSize) / 8] |=
+          static_cast<uint8_t>(0x80 >> (i % 8));
+    } else {
+      pixels[i] = (uint32_t{p.A} << 24) | (uint32_t{p.R} << 16) | (uint32_t{p.G} << 8) | p.B;
+    }
+  }
+  HBITMAP monochrome = CreateBitmap(TrayImageSize, TrayImageSize, 1, 1, mask.data());
+  ICONINFO iconInfo{};
+  iconInfo.fIcon = TRUE;
+  iconInfo.hbmColor = color;
+  iconInfo.hbmMask = monochrome;
+  HICON icon = monochrome ? CreateIconIndirect(&iconInfo) : nullptr;
+  DeleteObject(color);
+  if (monochrome) DeleteObject(monochrome);
+  if (!icon) throw std::runtime_error("Can't create the tray image");
+  return icon;
+}
+
+}  // namespace
+
+TWin32Host::TWin32Host(TWin32HostServices services, HINSTANCE instance)
+    : S(std::move(services)), Instance(instance) {
+  // Checked here, not when the About window first opens far from the cause.
+  if (!S.SystemInfo) throw std::invalid_argument("The tray host needs the system information");
+  if (!S.OpenInBrowser) throw std::invalid_argument("The tray host needs the browser launcher");
+  if (!S.EnableBlurBehind) throw std::invalid_argument("The tray host needs the blur service");
+
+  for (const TTrayImage& image : TrayImages()) Icons.push_back(IconOf(image));
+
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = &TWin32Host::WindowProc;
+  windowClass.hInstance = Instance;
+  windowClass.lpszClassName = MainWindowClass;
+  if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    throw std::runtime_error("Can't register the main window class");
+  // Never shown, and a tool window, so it has no taskbar button even if it
+  // were; it is a real top-level window so that closes and the session's
+  // end reach it.
+  Handle = CreateWindowExW(WS_EX_TOOLWINDOW, MainWindowClass, AppTitle, WS_POPUP, 0, 0, 0, 0,
+                           nullptr, nullptr, Instance, this);
+  if (!Handle) throw std::runtime_error("Can't create the main window");
+  // Sent to every top-level window when the shell (re)starts.
+  TaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  Hint = AppTitle;
+
+  TMainFormView view;
+  view.Host = this;
+  view.TrayIcon = this;
+  view.CpuTimer = this;
+  MainForm = std::make_unique<TMainForm>(std::move(S.Form), view);
+}
+
+TWin32Host::~TWin32Host() {
+  SetEnabled(false);
+  // The window logic goes first: it releases the instance guard.
+  MainForm.reset();
+  if (TrayShown) TrayCall(NIM_DELETE);
+  if (Handle) {
+    SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
+    DestroyWindow(Handle);
+  }
+  for (HICON icon : Icons) DestroyIcon(icon);
+}
+
+void TWin32Host::Start() {
+  // The icon appears once the window logic knows this copy is the one.
+  Guard([this] { MainForm->FormCreate(); });
+}
+
+int TWin32Host::Run() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (FilterKey(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return Terminated ? ExitStatus : static_cast<int>(message.wParam);
+}
+
+bool TWin32Host::FilterKey(const MSG& message) {
+  if (!HookInstalled || !MainForm) return false;
+  if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+  bool handled = false;
+  Guard([&] {
+    handled = MainForm->AppMessage(static_cast<TWindowMessage>(message.message),
+                                   static_cast<uint64_t>(message.wParam));
+  });
+  return handled;
+}
+
+LRESULT CALLBACK TWin32Host::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* host = reinterpret_cast<TWin32Host*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!host || !host->Handle || !host->MainForm)
+    return DefWindowProcW(window, message, wParam, lParam);
+  return host->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == CpuTimerId && TimerRunning) Guard([this] { MainForm->CpuTimerTimer(); });
+      return 0;
+    case static_cast<UINT>(TWindowMessage::CloseRequest):
+    case static_cast<UINT>(TWindowMessage::BusyBeep):
+      Guard([this, message] { MainForm->Dispatch(static_cast<TWindowMessage>(message)); });
+      return 0;
+    case WM_CLOSE:
+      // The close query decides; an allowed close ends the loop through
+      // Terminate, never by destroying the window here.
+      Guard([this] { MainForm->Close(); });
+      return 0;
+    case WM_QUERYENDSESSION: {
+      bool canClose = true;
+      Guard([&] { canClose = MainForm->CloseQuery(); });
+      return canClose ? TRUE : FALSE;
+    }
+    case WM_ENDSESSION:
+      if (wParam) {
+        // The session ends and takes the process with it once this returns:
+        // the window logic finishes now.
+        SetEnabled(false);
+        Guard([this] { MainForm.reset(); });
+        if (TrayShown) TrayCall(NIM_DELETE);
+        TrayShown = false;
+      } else if (!TimerRunning && !Terminated) {
+        // The session goes on: the gauge resumes as a click on the icon
+        // would resume it.
+        Guard([this] { MainForm->TrayIconClick(); });
+      }
+      return 0;
+    case TrayCallbackMessage:
+      OnTrayNotification(static_cast<UINT>(lParam));
+      return 0;
+    default:
+      break;
+  }
+  if (TaskbarCreated && message == TaskbarCreated) {
+    // The shell restarted and forgot every icon.
+    if (TrayShown) TrayCall(NIM_ADD);
+    return 0;
+  }
+  return DefWindowProcW(Handle, message, wParam, lParam);
+}
+
+void TWin32Host::OnTrayNotification(UINT mouseMessage) {
+  switch (mouseMessage) {
+    case WM_LBUTTONDBLCLK:
+      // The double click's second release would count as a second click.
+      SkipNextClick = true;
+      break;
+    case WM_LBUTTONUP:
+      if (SkipNextClick) {
+        SkipNextClick = false;
+        break;
+      }
+      Guard([this] { MainForm->TrayIconClick(); });
+      break;
+    case WM_RBUTTONUP:
+      ShowPopupMenu();
+      break;
+    default:
+      break;
+  }
+}
+
+void TWin32Host::ShowPopupMenu() {
+  // Built from the window logic's items each time, so captions, checks and
+  // the default item are always the current ones.
+  const auto items = MainForm->PopupMenu();
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TMenuItem& item = *items[i];
+    const UINT id = static_cast<UINT>(i + 1);
+    if (item.Caption == "-") {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    UINT flags = MF_STRING;
+    if (item.AutoCheck && item.Checked) flags |= MF_CHECKED;
+    AppendMenuW(menu, flags, id, Wide(item.Caption).c_str());
+    if (item.Default) SetMenuDefaultItem(menu, id, FALSE);
+  }
+  POINT at{};
+  GetCursorPos(&at);
+  // Without the foreground the menu would not close on a click elsewhere.
+  SetForegroundWindow(Handle);
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle, nullptr));
+  PostMessageW(Handle, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  if (chosen >= 1 && chosen <= items.size() && MainForm)
+    Guard([this, item = items[chosen - 1]] { MainForm->MenuItemClick(*item); });
+}
+
+void TWin32Host::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowError(Wide(error.what()));
+  } catch (...) {
+    ShowError(L"Unknown error");
+  }
+}
+
+void TWin32Host::ShowError(const std::wstring& message) {
+  const std::wstring text = WithFullStop(message);
+  // The box runs its own loop, in which the timer goes on ticking: a failure
+  // on every tick must not pile up boxes.
+  if (!OpenErrors.insert(text).second) return;
+  // A hidden owner would leave the box behind whatever has the foreground.
+  MessageBoxW(Handle, text.c_str(), AppTitle, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+  OpenErrors.erase(text);
+}
+
+void TWin32Host::PostFormMessage(TWindowMessage message) {
+  if (!PostMessageW(Handle, static_cast<UINT>(message), 0, 0))
+    throw std::runtime_error("Can't post a message to the main window");
+}
+
+void TWin32Host::ShowMessage(const std::string& text) {
+  MessageBoxW(Handle, Wide(text).c_str(), AppTitle, MB_OK | MB_SETFOREGROUND);
+}
+
+void TWin32Host::ShowErrorBox(const std::string& text) {
+  MessageBoxW(Handle, WithFullStop(Wide(text)).c_str(), AppTitle,
+              MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+}
+
+void TWin32Host::PrintError(const std::string& text) {
+  // A windowed program mostly has no error output; when it has (started
+  // from a console with redirection, or under Wine), the line goes there.
+  std::fprintf(stderr, "vantorel: %s\n", text.c_str());
+  std::fflush(stderr);
+  OutputDebugStringW(Wide("vantorel: " + text + "\n").c_str());
+}
+
+void TWin32Host::SetHintSettings(unsigned /*color*/, int /*hidePause*/, int /*pause*/) {
+  // The notification area draws the icon's hint itself, in the system's
+  // colours and timing.
+}
+
+void TWin32Host::InstallAppMessageHook() {
+  HookInstalled = true;
+}
+
+void TWin32Host::ShowAbout() {
+  // Until the About window is drawn here: its first lines in a plain box.
+  MessageBoxW(Handle, L"Vantorel\r\nversion 2.7 (build 027000)", AppTitle,
+              MB_OK | MB_SETFOREGROUND);
+}
+
+void TWin32Host::Terminate(int exitCode) {
+  SetEnabled(false);
+  Terminated = true;
+  ExitStatus = exitCode;
+  PostQuitMessage(exitCode);
+}
+
+bool TWin32Host::TrayCall(DWORD what) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = Handle;
+  data.uID = TrayIconId;
+  if (what != NIM_DELETE) {
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = TrayCallbackMessage;
+    data.hIcon = Icons[static_cast<size_t>(CurrentImage)];
+    Hint.copy(data.szTip, std::size(data.szTip) - 1);
+  }
+  return Shell_NotifyIconW(what, &data) != FALSE;
+}
+
+void TWin32Host::Show() {
+  if (TrayShown) return;
+  TrayShown = true;
+  // Without a notification area yet (early at logon) the add fails; the
+  // icon then comes with the shell's TaskbarCreated.
+  TrayCall(NIM_ADD);
+}
+
+void TWin32Host::SetImageIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(Icons.size())) return;
+  if (index == CurrentImage) return;
+  CurrentImage = index;
+  if (TrayShown) TrayCall(NIM_MODIFY);
+}
+
+void TWin32Host::SetHint(const std::string& hint) {
+  std::wstring text = Wide(hint);
+  // The notification area breaks hint lines at a line feed alone.
+  for (size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at))
+    text.erase(at, 1);
+  constexpr size_t MaxHint = std::size(NOTIFYICONDATAW{}.szTip) - 1;
+  if (text.size() > MaxHint) text.resize(MaxHint);
+  if (text == Hint) return;
+  Hint = std::move(text);
+  if (TrayShown) TrayCall(NIM_MODIFY);
+}
+
+void TWin32Host::SetEnabled(bool enabled) {
+  if (enabled == TimerRunning || !Handle) return;
+  if (enabled) {
+    if (!SetTimer(Handle, CpuTimerId, TimerInterval, nullptr))
+      throw std::runtime_error("Not enough timers available");
+    TimerRunning = true;
+  } else {
+    KillTimer(Handle, CpuTimerId);
+    TimerRunning = false;
+  }
+}
+
+}  // namespace vantorel

@@ -1,0 +1,94 @@
+#pragma once
+// The Win32 side of the main window: a hidden top-level window that owns the
+// tray icon, the pop-up menu, the timer, the posted messages, the message
+// boxes and the key filter. It renders what TMainForm owns and forwards every
+// event to it through one guard that shows errors.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "about/aboutform.h"
+#include "app/mainform.h"
+
+namespace vantorel {
+
+// What the Win32 renderer takes from the wiring; as the Qt renderer's.
+struct TWin32HostServices {
+  TMainFormServices Form;
+  ISystemInfo* SystemInfo = nullptr;
+  TOpenInBrowser OpenInBrowser;
+  TEnableBlurBehind EnableBlurBehind;
+};
+
+// The class name of the hidden main window, for tests that look for it.
+inline constexpr const wchar_t* MainWindowClass = L"VantorelMainWindow";
+// The tray icon's notifications reach the window as this message.
+inline constexpr UINT TrayCallbackMessage = WM_APP + 1;
+
+class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
+ public:
+  TWin32Host(TWin32HostServices services, HINSTANCE instance);
+  ~TWin32Host() override;
+  TWin32Host(const TWin32Host&) = delete;
+  TWin32Host& operator=(const TWin32Host&) = delete;
+
+  // Runs the window logic's start-up sequence.
+  void Start();
+  // The message loop; returns the program's exit status.
+  int Run();
+  HWND Window() const { return Handle; }
+
+  // IMainWindowHost
+  void PostFormMessage(TWindowMessage message) override;
+  void ShowMessage(const std::string& text) override;
+  void ShowErrorBox(const std::string& text) override;
+  void PrintError(const std::string& text) override;
+  void SetHintSettings(unsigned color, int hidePause, int pause) override;
+  void InstallAppMessageHook() override;
+  void ShowAbout() override;
+  void Terminate(int exitCode) override;
+  // ITrayIcon
+  void Show() override;
+  int ImageIndex() const override { return CurrentImage; }
+  void SetImageIndex(int index) override;
+  void SetHint(const std::string& hint) override;
+  // ITimer
+  bool Enabled() const override { return TimerRunning; }
+  void SetEnabled(bool enabled) override;
+
+  // Runs a handler; an exception shows the error box and the program goes on.
+  void Guard(const std::function<void()>& handler);
+  // The error box: stop icon, application title, one box per message at a time.
+  void ShowError(const std::wstring& message);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool FilterKey(const MSG& message);
+  void OnTrayNotification(UINT mouseMessage);
+  void ShowPopupMenu();
+  bool TrayCall(DWORD what);
+
+  TWin32HostServices S;
+  HINSTANCE Instance;
+  HWND Handle = nullptr;
+  UINT TaskbarCreated = 0;
+  std::vector<HICON> Icons;
+  std::wstring Hint;
+  int CurrentImage = 0;
+  bool TrayShown = false;
+  bool TimerRunning = false;
+  bool HookInstalled = false;
+  bool SkipNextClick = false;
+  bool Terminated = false;
+  int ExitStatus = 0;
+  std::set<std::wstring> OpenErrors;
+  std::unique_ptr<TMainForm> MainForm;
+};
+
+}  // namespace vantorel
