@@ -4,32 +4,10 @@
 
 #include <system_error>
 
+#include "platform/systemtext.h"
 #include "platform/win32/environment.h"
 
 namespace vantorel {
-
-namespace {
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string Ansi(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int size = static_cast<int>(text.size());
-  const int length =
-      WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), size, ansi.data(), length, nullptr, nullptr);
-  return ansi;
-}
-
-}  // namespace
 
 std::string DefaultLogFolder(const std::string& programDir, const std::string& /*productName*/) {
   // Beside the program, where a Windows user of a portable tool looks for
@@ -38,7 +16,7 @@ std::string DefaultLogFolder(const std::string& programDir, const std::string& /
   wchar_t temp[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
   if (length == 0 || length > MAX_PATH) return std::string();
-  return Ansi(std::wstring(temp, length));
+  return Utf16ToSystemText(std::u16string(temp, temp + length));
 }
 
 bool MakePrivateFolder(const std::filesystem::path& path) {
@@ -53,7 +31,8 @@ bool MakePrivateFolder(const std::filesystem::path& path) {
 std::filesystem::path NativePath(const std::string& path) {
   // The library would read a narrow string in its own way; the program's
   // paths are in the ANSI code page.
-  return std::filesystem::path(Wide(path));
+  const std::u16string wide = SystemTextToUtf16(path);
+  return std::filesystem::path(std::wstring(wide.begin(), wide.end()));
 }
 
 std::string DefaultProgramSearchPath() {

@@ -10,17 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/systemtext.h"
+
 namespace vantorel {
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
 
 // The C library's code for a system error, so that the core words every
 // failure the same way on both systems.
@@ -72,7 +65,8 @@ HANDLE Open(const std::wstring& path, DWORD disposition) {
 
 TOpenedLogFile OpenRegularForAppend(const std::string& path) {
   TOpenedLogFile result;
-  const std::wstring name = Wide(path);
+  const std::u16string wide = SystemTextToUtf16(path);
+  const std::wstring name(wide.begin(), wide.end());
   HANDLE file = Open(name, CREATE_NEW);
   if (file != INVALID_HANDLE_VALUE) {
     result.Created = true;
