@@ -28,7 +28,9 @@ def events(path):
     return lines[:3], [line.split(b"  ", 1)[1].decode() for line in lines[3:-1]]
 
 
-class LogTest(unittest.TestCase):
+class LogDesktopCase(unittest.TestCase):
+    """A desktop of its own and a log path in a folder of its own."""
+
     def setUp(self):
         self.desktop = Desktop()
         self.log = os.path.join(self.desktop.root, "logs", "events.log")
@@ -36,6 +38,9 @@ class LogTest(unittest.TestCase):
 
     def tearDown(self):
         self.desktop.close()
+
+
+class LogTest(LogDesktopCase):
 
     def test_autorun_start_and_sigterm_are_logged(self):
         write_settings(self.desktop, 0, 1, self.log)

@@ -8,7 +8,7 @@ import unittest
 
 import harness
 from harness import Desktop, open_menu_and_choose, wait_for
-from test_log import events, write_settings
+from test_log import LogDesktopCase, events, write_settings
 
 EXIT = 5
 
@@ -23,15 +23,7 @@ def own_lines(process):
     return [line for line in output(process).splitlines() if line.startswith("vantorel:")]
 
 
-class ClosingLineTest(unittest.TestCase):
-    def setUp(self):
-        self.desktop = Desktop()
-        self.log = os.path.join(self.desktop.root, "logs", "events.log")
-        os.makedirs(os.path.dirname(self.log))
-
-    def tearDown(self):
-        self.desktop.close()
-
+class ClosingLineTest(LogDesktopCase):
     def start_logging(self, log_file):
         write_settings(self.desktop, 0, 1, log_file)
         process = self.desktop.start()
