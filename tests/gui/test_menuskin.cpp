@@ -476,7 +476,7 @@ TEST_P(AppIconSizeTest, PngMatchesTheScalableIcon) {
 INSTANTIATE_TEST_SUITE_P(Hicolor, AppIconSizeTest, ::testing::Values(16, 32, 48, 128, 256));
 
 TEST(DesktopFile, HasTheLauncherKeysAndPassesTheValidator) {
-  QFile file(QStringLiteral(VANTOREL_SOURCE_DIR "/resources/vantorel.desktop"));
+  QFile file(QStringLiteral(VANTOREL_SOURCE_DIR "/resources/com.tolvane.Vantorel.desktop"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
   const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
   ASSERT_FALSE(lines.isEmpty());

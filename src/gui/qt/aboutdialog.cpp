@@ -6,6 +6,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -15,6 +16,8 @@
 #include <QRegion>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <exception>
@@ -47,15 +50,76 @@ QFont PixelFont(const QString& family, int pixelSize) {
   return font;
 }
 
-QPixmap RenderSvg(const QString& path, QSize size) {
+QImage RenderSvg(const QString& path, QSize size) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QSvgRenderer renderer(path);
   QPainter painter(&image);
   renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
   painter.end();
-  return QPixmap::fromImage(image);
+  return image;
 }
+
+// A picture laid out in logical pixels and drawn from its SVG source at the
+// density of the screen it is on, so it stays sharp at any scale.
+class TSvgLabel final : public QLabel {
+ public:
+  TSvgLabel(QWidget* parent, QString source) : QLabel(parent), Source(std::move(source)) {}
+
+  void Render() {
+    const qreal ratio = devicePixelRatioF();
+    if (!pixmap().isNull() && pixmap().devicePixelRatio() == ratio) return;
+    QPixmap picture = QPixmap::fromImage(RenderSvg(Source, (QSizeF(size()) * ratio).toSize()));
+    picture.setDevicePixelRatio(ratio);
+    setPixmap(picture);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    // The window may open on, or move to, a screen of another density.
+    if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal) Render();
+    return QLabel::event(event);
+  }
+
+ private:
+  QString Source;
+};
+
+// A button glyph drawn from its SVG source at whatever size and density the
+// button asks for; a mode without a picture of its own is derived from the
+// normal one, as for any icon.
+class TSvgIconEngine final : public QIconEngine {
+ public:
+  TSvgIconEngine(QSize size, QString normal, QString disabled = QString())
+      : Size(size), Normal(std::move(normal)), Disabled(std::move(disabled)) {}
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    return Size.scaled(size, Qt::KeepAspectRatio);
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {Size}; }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    const QSize fitted = Size.scaled(size, Qt::KeepAspectRatio);
+    if (mode == QIcon::Disabled && !Disabled.isEmpty())
+      return QPixmap::fromImage(RenderSvg(Disabled, fitted));
+    QPixmap picture = QPixmap::fromImage(RenderSvg(Normal, fitted));
+    if (mode == QIcon::Normal) return picture;
+    QStyleOption option;
+    option.palette = QApplication::palette();
+    return QApplication::style()->generatedIconPixmap(mode, picture, &option);
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    QPixmap picture = pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state);
+    picture.setDevicePixelRatio(ratio);
+    painter->drawPixmap(rect.topLeft(), picture);
+  }
+  QIconEngine* clone() const override { return new TSvgIconEngine(*this); }
+
+ private:
+  QSize Size;
+  QString Normal;
+  QString Disabled;
+};
 
 void SetTextColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
   QPalette palette = widget->palette();
@@ -184,12 +248,14 @@ TAboutDialog::~TAboutDialog() = default;
 
 void TAboutDialog::BuildControls() {
   // Creation order is stacking order: later controls lie above earlier ones.
-  IconImage = MakeLabel(new QLabel(this), "IconImage", QRect(13, 15, 128, 128));
-  IconImage->setPixmap(RenderSvg(QStringLiteral(":/about/emblem.svg"), QSize(128, 128)));
+  auto* iconImage = new TSvgLabel(this, QStringLiteral(":/about/emblem.svg"));
+  IconImage = MakeLabel(iconImage, "IconImage", QRect(13, 15, 128, 128));
+  iconImage->Render();
 
   // Reaches two pixels past the right edge, as designed.
-  TolvaneImage = MakeLabel(new QLabel(this), "TolvaneImage", QRect(354, 6, 48, 30));
-  TolvaneImage->setPixmap(RenderSvg(QStringLiteral(":/about/maker.svg"), QSize(48, 30)));
+  auto* tolvaneImage = new TSvgLabel(this, QStringLiteral(":/about/maker.svg"));
+  TolvaneImage = MakeLabel(tolvaneImage, "TolvaneImage", QRect(354, 6, 48, 30));
+  tolvaneImage->Render();
 
   TolvaneLabel = MakeLabel(
       new TClickLabel(this, [this] { RunGuarded([this] { AboutForm->TolvaneLabelClick(); }); }),
@@ -217,7 +283,8 @@ void TAboutDialog::BuildControls() {
   ContactBt = MakeSpeedButton(BakPanel, "ContactBt", QRect(201, 79, 40, 25));
   ContactBt->setToolButtonStyle(Qt::ToolButtonIconOnly);
   ContactBt->setIconSize(QSize(16, 16));
-  ContactBt->setIcon(QIcon(RenderSvg(QStringLiteral(":/about/envelope.svg"), QSize(16, 16))));
+  ContactBt->setIcon(
+      QIcon(new TSvgIconEngine(QSize(16, 16), QStringLiteral(":/about/envelope.svg"))));
   connect(ContactBt, &QToolButton::clicked, this,
           [this] { RunGuarded([this] { AboutForm->ContactBtClick(); }); });
 
@@ -225,7 +292,7 @@ void TAboutDialog::BuildControls() {
   HomeBt->setText(QStringLiteral("Home"));
   HomeBt->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   HomeBt->setIconSize(QSize(16, 16));
-  HomeBt->setIcon(QIcon(RenderSvg(QStringLiteral(":/about/home.svg"), QSize(16, 16))));
+  HomeBt->setIcon(QIcon(new TSvgIconEngine(QSize(16, 16), QStringLiteral(":/about/home.svg"))));
   connect(HomeBt, &QToolButton::clicked, this,
           [this] { RunGuarded([this] { AboutForm->HomeBtClick(); }); });
 
@@ -239,11 +306,8 @@ void TAboutDialog::BuildControls() {
   DonateBt->setText(QStringLiteral("Donate"));
   DonateBt->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   DonateBt->setIconSize(QSize(37, 16));
-  QIcon donate;
-  donate.addPixmap(RenderSvg(QStringLiteral(":/about/donate.svg"), QSize(37, 16)), QIcon::Normal);
-  donate.addPixmap(RenderSvg(QStringLiteral(":/about/donate_disabled.svg"), QSize(37, 16)),
-                   QIcon::Disabled);
-  DonateBt->setIcon(donate);
+  DonateBt->setIcon(QIcon(new TSvgIconEngine(QSize(37, 16), QStringLiteral(":/about/donate.svg"),
+                                             QStringLiteral(":/about/donate_disabled.svg"))));
   connect(DonateBt, &QToolButton::clicked, this,
           [this] { RunGuarded([this] { AboutForm->DonateBtClick(); }); });
 

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
 
   QApplication app(qtArgc, qtArgv.data());
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
-  QApplication::setDesktopFileName(QStringLiteral("vantorel"));
+  QApplication::setDesktopFileName(QStringLiteral("com.tolvane.Vantorel"));
   Q_INIT_RESOURCE(menu);  // resources of a static library are registered by hand
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantorel.svg")));
   QApplication::setQuitOnLastWindowClosed(false);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QProxyStyle>
 #include <QSystemTrayIcon>
 #include <QToolTip>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -47,10 +49,61 @@ QImage ImageOf(const TTrayImage& image, int scale) {
   return result;
 }
 
-// Tray images are shown unscaled at 16 x 16; high-density screens get each
-// pixel as a 2 x 2 block.
+// The gauge for both kinds of tray. An XEmbed tray has the icon paint itself
+// into the tray's window: there it stays 16 x 16, pixel for pixel (each pixel
+// a 2 x 2 block at twice the density). A StatusNotifierItem host is sent the
+// renditions of availableSizes() and picks the one nearest its panel; each
+// enlarges the gauge by whole pixels, so the stripes stay sharp.
+class TGaugeIconEngine final : public QIconEngine {
+ public:
+  explicit TGaugeIconEngine(const TTrayImage& image) : Image(image) {
+    for (int side : TrayIconSizes) Renditions.push_back(Rendition(QSize(side, side)));
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    return size.boundedTo(QSize(16, 16));
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int side : TrayIconSizes) sizes.append(QSize(side, side));
+    return sizes;
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+    for (const QImage& made : Renditions)
+      if (made.size() == size) return QPixmap::fromImage(made);
+    return QPixmap::fromImage(Rendition(size));
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    // Whole device pixels per gauge pixel; at a fractional ratio the rest is
+    // left to the painter.
+    const int scale = std::max(1, static_cast<int>(painter->device()->devicePixelRatioF()));
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(rect, ImageOf(Image, scale));
+    painter->restore();
+  }
+  QIconEngine* clone() const override { return new TGaugeIconEngine(*this); }
+  QString key() const override { return QStringLiteral("VantorelGauge"); }
+
+ private:
+  QImage Rendition(const QSize& size) const {
+    const int scale = std::min(size.width(), size.height()) / 16;
+    if (scale < 1)  // smaller than the gauge: no whole-pixel way down
+      return ImageOf(Image, 1).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage result(size, QImage::Format_RGBA8888);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.drawImage((size.width() - 16 * scale) / 2, (size.height() - 16 * scale) / 2,
+                      ImageOf(Image, scale));
+    return result;
+  }
+
+  TTrayImage Image;
+  std::vector<QImage> Renditions;
+};
+
 QIcon IconOf(const TTrayImage& image) {
-  return TwoDensityIcon(ImageOf(image, 1), ImageOf(image, 2));
+  return QIcon(new TGaugeIconEngine(image));
 }
 
 // Hint pause: how long the pointer rests before a hint shows.

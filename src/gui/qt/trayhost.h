@@ -25,6 +25,9 @@ class QSystemTrayIcon;
 
 namespace vantorel {
 
+// The sizes of the tray picture that a StatusNotifierItem host is offered.
+inline constexpr int TrayIconSizes[] = {16, 22, 24, 32, 48};
+
 // What the Qt renderer takes from the wiring: the window logic's services,
 // handed on to it as they are, and what the About window needs. All must be
 // given: the constructor names a missing one.
@@ -80,7 +83,8 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   // The error box: stop icon, application title, one box per message at a time.
   void ShowError(const QString& message);
 
-  // For tests: the icon of each tray image and the menu.
+  // For tests: the icon of each tray image (pixel-exact at 16 x 16 where the
+  // icon paints itself, TrayIconSizes for a StatusNotifierItem host) and the menu.
   const std::vector<QIcon>& TrayIcons() const { return Icons; }
   QMenu* Menu() const { return PopupMenu.get(); }
 
