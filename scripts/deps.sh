@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages that building, running and testing need,
-# but only when some are missing.
+# Installs the Debian/Ubuntu packages that are missing, in two lists:
+#   scripts/deps.sh run    what building, running and packaging the program need
+#   scripts/deps.sh test   that and everything the tests need (the default)
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake g++ clang pkg-config
+RUN_PACKAGES=(
+  build-essential cmake g++ pkg-config file
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libasound2-dev libx11-dev
+)
+
+TEST_PACKAGES=(
+  clang
   g++-mingw-w64-x86-64-posix wine wine64
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb openbox trayer xdotool x11-utils imagemagick desktop-file-utils fonts-dejavu-core
   locales
+  appstream lintian
 )
+
+case "${1:-test}" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${PACKAGES[@]}"; do

@@ -4,7 +4,7 @@
 # compiler and Wine are there, the Windows unit tests under Wine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/deps.sh"
+"$top/scripts/deps.sh" test
 cmake -S "$top" -B "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_WERROR=ON >/dev/null
 cmake --build "$top/build-test" -j"$(nproc)"
 (cd "$top/build-test" && ctest --output-on-failure -j"$(nproc)" "$@")
