@@ -35,8 +35,10 @@ class AppStreamScreenshotTest(unittest.TestCase):
         about = wait_for(lambda: desktop.windows_named("^About"), timeout=10,
                          what="the About window")[0]
         # The tray and its menu keep working while the About window is open.
+        # Clicked at its last pixel, the menu opens beside the gauge, not over it.
         before = set(desktop.visible_app_windows())
-        desktop.click_icon(3)
+        _, ix, iy, w, h = desktop.icon_window()
+        desktop.x("xdotool", "mousemove", str(ix + w - 1), str(iy + h - 1), "click", "3")
         menu = wait_for(lambda: set(desktop.visible_app_windows()) - before, timeout=5,
                         what="the menu beside the About window")
         time.sleep(0.3)  # the menu's last paint
@@ -48,7 +50,6 @@ class AppStreamScreenshotTest(unittest.TestCase):
         self.assertEqual((len(screen[0]), len(screen)), (640, 480))
         # Each part shows: the paused gauge, the menu and the About window,
         # the latter two with more than one colour in them.
-        _, ix, iy, w, h = desktop.icon_window()
         left, top = ix + (w - 16) // 2, iy + (h - 16) // 2
         icon = [screen[top + r][left:left + 16] for r in range(16)]
         self.assertTrue(harness.matches(icon, harness.expected_image(17)))
