@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   python3 xvfb openbox trayer xdotool x11-utils imagemagick desktop-file-utils fonts-dejavu-core
   locales
   appstream lintian
+  dbus-daemon haskell-status-notifier-item-utils
 )
 
 case "${1:-test}" in
