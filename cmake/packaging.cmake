@@ -57,8 +57,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.tolvane.com/vantorel/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt plugins are loaded at run time, so dpkg-shlibdeps cannot see them:
-# the X11 platform plugin (xcb) and Qt's SVG support.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+# the X11 platform plugin (xcb) among them. Qt's SVG library, found by it,
+# brings the SVG icon plugin too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # A desktop without a tray of its own (a bare window manager) needs one
 # started beside the program; any of the desktops named after trayer brings
 # its own, so nothing more is pulled in there.

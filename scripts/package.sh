@@ -7,10 +7,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-package"
 "$top/scripts/deps.sh" run
 
-# CMAKE_BUILD_TYPE=None: the flags are dpkg-buildflags' alone, as in Debian's own builds.
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=None -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
+# The flags are dpkg-buildflags' alone (CMAKE_BUILD_TYPE=None), as in
+# Debian's own builds, with every hardening option (bind now as well). Given
+# on the command line, so a build folder made earlier takes them too.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=None -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/vantorel_*.deb

@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -109,10 +110,47 @@ class MetadataTest(unittest.TestCase):
             self.skipTest("appstreamcli, desktop-file-validate and groff are missing")
 
 
+class InstallTest(unittest.TestCase):
+    """What `cmake --install` puts under a prefix, as the package holds it."""
+
+    def test_install_puts_a_stripped_program_and_its_desktop_files_in_place(self):
+        with tempfile.TemporaryDirectory() as root:
+            prefix = os.path.join(root, "usr")
+            subprocess.run(["cmake", "--install", ARGS.build, "--prefix", prefix],
+                           capture_output=True, check=True)
+            app_id = metainfo_files()[0][:-len(".metainfo.xml")]
+            expected = [
+                "bin/vantorel",
+                "share/applications/%s.desktop" % app_id,
+                "share/metainfo/%s.metainfo.xml" % app_id,
+                "share/man/man1/vantorel.1.gz",
+                "share/doc/vantorel/copyright",
+                "share/doc/vantorel/changelog.gz",
+                "share/icons/hicolor/scalable/apps/vantorel.svg",
+            ] + ["share/icons/hicolor/%dx%d/apps/vantorel.png" % (s, s)
+                 for s in (16, 32, 48, 128, 256)]
+            installed = sorted(os.path.relpath(os.path.join(folder, name), prefix)
+                               for folder, _, names in os.walk(prefix) for name in names)
+            self.assertEqual(installed, sorted(expected))
+            sections = subprocess.run(["readelf", "-S", "-W", os.path.join(prefix, "bin", "vantorel")],
+                                      capture_output=True, text=True, check=True).stdout
+            self.assertNotIn(".symtab", sections)
+            self.assertNotIn(".debug_info", sections)
+            # The manual page reads back as the source it came from.
+            unpacked = subprocess.run(["gzip", "-dc", os.path.join(prefix, expected[3])],
+                                      capture_output=True, text=True, check=True).stdout
+            self.assertEqual(unpacked, read("docs", "man", "vantorel.1"))
+            if shutil.which("appstreamcli"):
+                result = subprocess.run(["appstreamcli", "validate-tree", "--no-net", root],
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--build", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
