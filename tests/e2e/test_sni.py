@@ -51,6 +51,7 @@ class StatusNotifierItemTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop(with_tray=False)
         self.helpers = []
+        self.address = "disabled:"  # until the bus below answers
         bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                          stdout=subprocess.PIPE)
         self.address = bus.stdout.readline().decode().strip()
