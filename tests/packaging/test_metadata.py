@@ -50,7 +50,7 @@ class MetadataTest(unittest.TestCase):
         self.assertTrue(licence.startswith("MIT License\n"))
         self.assertIn("Copyright (c) 2026 The Vantorel developers", licence)
         self.assertEqual(self.metainfo.findtext("project_license"), "MIT")
-        self.assertIn("License: Expat", read("packaging", "copyright"))
+        self.assertIn("License: MIT", read("packaging", "copyright"))
 
     def test_newest_release_is_the_programs_version(self):
         releases = self.metainfo.findall("releases/release")
