@@ -60,8 +60,12 @@ class TGaugeIconEngine final : public QIconEngine {
     for (int side : TrayIconSizes) Renditions.push_back(Rendition(QSize(side, side)));
   }
 
+  // The largest rendition that fits (a host that wants a file gets that one).
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-    return size.boundedTo(QSize(16, 16));
+    QSize best = size.boundedTo(QSize(16, 16));
+    for (int side : TrayIconSizes)
+      if (side <= size.width() && side <= size.height()) best = QSize(side, side);
+    return best;
   }
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
     QList<QSize> sizes;
@@ -77,9 +81,14 @@ class TGaugeIconEngine final : public QIconEngine {
     // Whole device pixels per gauge pixel; at a fractional ratio the rest is
     // left to the painter.
     const int scale = std::max(1, static_cast<int>(painter->device()->devicePixelRatioF()));
+    QRect target = rect;
+    if (rect.width() >= 16 && rect.height() >= 16) {
+      target = QRect(0, 0, 16, 16);
+      target.moveCenter(rect.center());
+    }
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(rect, ImageOf(Image, scale));
+    painter->drawImage(target, ImageOf(Image, scale));
     painter->restore();
   }
   QIconEngine* clone() const override { return new TGaugeIconEngine(*this); }
