@@ -21,6 +21,7 @@
 #include "about/aboutform.h"
 #include "about/gradient.h"
 #include "gui/win32/aboutwindow.h"
+#include "gui/win32/pictures.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
 
@@ -94,6 +95,27 @@ class TShot {
     ReleaseDC(nullptr, screen);
   }
   uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+  // Writes a 32-bit BMP, for looking at the window after a run.
+  void SaveTo(const char* path) const {
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return;
+    const uint32_t imageSize = static_cast<uint32_t>(Pixels.size() * 4);
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    header.bfSize = header.bfOffBits + imageSize;
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof(info);
+    info.biWidth = Width;
+    info.biHeight = -Height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    std::fwrite(&header, sizeof(header), 1, file);
+    std::fwrite(&info, sizeof(info), 1, file);
+    std::fwrite(Pixels.data(), 4, Pixels.size(), file);
+    std::fclose(file);
+  }
   int Width = 0;
   int Height = 0;
   std::vector<uint32_t> Pixels;
@@ -353,6 +375,48 @@ TEST_F(AboutWindowTest, FlatLookWithoutBlurServiceShowsTheExactGradient) {
       ++compared;
     }
   EXPECT_GT(compared, 2000);
+  if (const char* path = std::getenv("VANTOREL_WIN32_ABOUT_SHOT")) shot.SaveTo(path);
+}
+
+// Every opaque pixel of a picture, where the window draws it.
+void ExpectPictureAt(const TShot& shot, TPictureId id, int left, int top) {
+  const TPicture picture = Picture(id, 96);
+  ASSERT_NE(picture.Pixels, nullptr);
+  int opaque = 0;
+  for (int y = 0; y < picture.Height; ++y)
+    for (int x = 0; x < picture.Width; ++x) {
+      const uint32_t p = picture.Pixels[static_cast<std::size_t>(y) * picture.Width + x];
+      if ((p >> 24) != 255 || left + x >= shot.Width) continue;
+      ASSERT_EQ(Hex(shot.At(left + x, top + y)), Hex(p)) << x << "," << y;
+      ++opaque;
+    }
+  EXPECT_GT(opaque, 20);
+}
+
+TEST_F(AboutWindowTest, PicturesStandAtTheirPlacesAndDonateShowsItsDisabledGlyph) {
+  struct TCase {
+    const char* What;
+    bool DonateEnabled;
+    TPictureId Id;
+    int Left, Top;
+  };
+  // Glyphs: 4 pixels in from the left and centred in height (16 of 25); the
+  // envelope alone is centred.
+  const TCase cases[] = {
+      {"emblem", true, TPictureId::AboutEmblem, 13, 15},
+      {"maker's logo, past the right edge", true, TPictureId::AboutMaker, 354, 6},
+      {"house", true, TPictureId::AboutHome, 163, 143},
+      {"envelope", true, TPictureId::AboutEnvelope, 363, 143},
+      {"payment wordmark", true, TPictureId::AboutDonate, 259, 143},
+      {"grey wordmark when disabled", false, TPictureId::AboutDonateDisabled, 259, 143},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TWin32AboutWindow about(Owner.Handle, GetModuleHandleW(nullptr), Services());
+    EnableWindow(about.Button(DonateBtId), c.DonateEnabled ? TRUE : FALSE);
+    const TShot shot = ShowAndShoot(about);
+    ExpectPictureAt(shot, c.Id, c.Left, c.Top);
+  }
 }
 
 TEST_F(AboutWindowTest, BlurAnswerWithoutCompositionGivesTheDesignedBrown) {
@@ -383,6 +447,7 @@ TEST_F(AboutWindowTest, BlurAnswerWithoutCompositionGivesTheDesignedBrown) {
       SCOPED_TRACE(p.What);
       EXPECT_EQ(Hex(shot.At(p.X, p.Y)), Hex(p.Expected));
     }
+    if (const char* path = std::getenv("VANTOREL_WIN32_ABOUT_BROWN_SHOT")) shot.SaveTo(path);
   }
 }
 
