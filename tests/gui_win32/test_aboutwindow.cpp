@@ -22,6 +22,7 @@
 #include "about/gradient.h"
 #include "gui/win32/aboutwindow.h"
 #include "gui/win32/pictures.h"
+#include "platform/blur.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
 
@@ -464,6 +465,46 @@ TEST_F(AboutWindowTest, GlassFrameTintsTheMarginsAndKeepsTheMiddleSolid) {
       {145, 100, Rgb(73, 50, 35), "solid middle"},
       {152, 166, Rgb(172, 167, 162), "BakPanel, opaque in the bottom margin"},
       {152, 62, Rgb(241, 240, 239), "gradient corner"},
+  };
+  for (const TPixelCase& p : pixels) {
+    SCOPED_TRACE(p.What);
+    EXPECT_EQ(Hex(shot.At(p.X, p.Y)), Hex(p.Expected));
+  }
+}
+
+bool DesktopComposes() {
+  using TIsComposing = HRESULT(WINAPI*)(BOOL*);
+  HMODULE library = LoadLibraryW(L"dwmapi.dll");
+  if (library == nullptr) return false;
+  const auto isComposing = reinterpret_cast<TIsComposing>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DwmIsCompositionEnabled")));
+  BOOL composing = FALSE;
+  const bool result = isComposing != nullptr && SUCCEEDED(isComposing(&composing)) && composing;
+  FreeLibrary(library);
+  return result;
+}
+
+// Wine's window manager answers the blur request and takes frame margins,
+// but composes nothing: the frame must not be taken as glass.
+TEST_F(AboutWindowTest, RealServicesWithoutCompositionKeepTheMarginsOpaque) {
+  if (DesktopComposes()) GTEST_SKIP() << "this desktop composes windows";
+  auto services = Services();
+  services.EnableBlurBehind = EnableBlurBehind;
+  services.ExtendFrame = [this](uint64_t id, int left, int top, int right, int bottom) {
+    FrameCalls.push_back({id, left, top, right, bottom});
+    return ExtendGlassFrame(id, left, top, right, bottom);
+  };
+  TWin32AboutWindow about(Owner.Handle, GetModuleHandleW(nullptr), std::move(services));
+  const TShot shot = ShowAndShoot(about);
+  EXPECT_NE(about.Form().BlurStatus, BlurServiceMissing);
+  EXPECT_TRUE(about.Form().GlassFrame);
+  ASSERT_EQ(FrameCalls.size(), 1u);
+  EXPECT_LT(ExtendGlassFrame(reinterpret_cast<uintptr_t>(about.Window()), 50, 0, 50, 25), 0);
+  const TPixelCase pixels[] = {
+      {30, 147, Rgb(73, 50, 35), "left margin"},
+      {375, 40, Rgb(73, 50, 35), "right margin"},
+      {120, 3, Rgb(73, 50, 35), "blur strip"},
+      {5, 100, Rgb(45, 22, 0), "GoldPanel"},
   };
   for (const TPixelCase& p : pixels) {
     SCOPED_TRACE(p.What);

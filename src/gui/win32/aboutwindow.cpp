@@ -14,6 +14,8 @@
 
 #include "about/gradient.h"
 #include "gui/win32/pictures.h"
+#include "platform/blur.h"
+#include "platform/win32/blur.h"
 #include "support/textconv.h"
 
 namespace vantorel {
@@ -120,6 +122,21 @@ struct TDib {
 };
 
 }  // namespace
+
+int32_t ExtendGlassFrame(uint64_t windowId, int left, int top, int right, int bottom) {
+  using TIsComposing = HRESULT(WINAPI*)(BOOL*);
+  HMODULE library = LoadLibraryW(L"dwmapi.dll");
+  if (library == nullptr) return BlurServiceMissing;
+  const auto isComposing = reinterpret_cast<TIsComposing>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DwmIsCompositionEnabled")));
+  BOOL composing = FALSE;
+  const bool glass = isComposing != nullptr && SUCCEEDED(isComposing(&composing)) && composing;
+  FreeLibrary(library);
+  // Switching the frame off again is always allowed.
+  const bool off = left == 0 && top == 0 && right == 0 && bottom == 0;
+  if (!glass && !off) return static_cast<int32_t>(0x80263001u);  // composition disabled
+  return ExtendFrameIntoClientArea(windowId, left, top, right, bottom);
+}
 
 uint32_t GlassPixel(uint32_t overBlack, uint32_t overWhite, uint32_t tint) {
   // Over black a pixel holds the content premultiplied by its coverage;

@@ -24,6 +24,11 @@ enum TAboutButtonId : int { HomeBtId = 101, DonateBtId = 102, ContactBtId = 103 
 using TExtendFrame =
     std::function<int32_t(uint64_t windowId, int left, int top, int right, int bottom)>;
 
+// The glass frame as the form framework extends it: through
+// ExtendFrameIntoClientArea, and only while the desktop composes windows
+// (a window manager may take the margins without drawing any glass).
+int32_t ExtendGlassFrame(uint64_t windowId, int left, int top, int right, int bottom);
+
 class TWin32AboutWindow {
  public:
   // Runs an event handler; an exception it raises is shown in the error box.

@@ -8,7 +8,6 @@
 
 #include "app/trayimages.h"
 #include "gui/win32/aboutwindow.h"
-#include "platform/win32/blur.h"
 #include "support/textconv.h"
 
 namespace vantorel {
@@ -310,7 +309,7 @@ void TWin32Host::ShowAbout() {
   services.SystemInfo = S.SystemInfo;
   services.OpenInBrowser = S.OpenInBrowser;
   services.EnableBlurBehind = S.EnableBlurBehind;
-  services.ExtendFrame = ExtendFrameIntoClientArea;
+  services.ExtendFrame = ExtendGlassFrame;
   services.Guard = [this](const std::function<void()>& handler) { Guard(handler); };
   // Alt+F4 is swallowed here too, as everywhere in the program.
   services.Filter = [this](const MSG& message) { return FilterKey(message); };
