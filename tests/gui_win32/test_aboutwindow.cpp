@@ -22,6 +22,7 @@
 #include "about/gradient.h"
 #include "gui/win32/aboutwindow.h"
 #include "gui/win32/pictures.h"
+#include "gui/win32/trayhost.h"
 #include "platform/blur.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
@@ -801,6 +802,76 @@ TEST_F(AboutWindowTest, FollowsTheWindowsDpi) {
     const TPixel24& g = expected.Pixel(p.x, p.y);
     EXPECT_EQ(Hex(shot.At(228 + p.x, 93 + p.y)), Hex(Rgb(g.Red, g.Green, g.Blue)));
   }
+}
+
+// The About windows of this thread.
+std::vector<HWND> AboutWindows() {
+  std::vector<HWND> found;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM list) {
+        wchar_t name[64]{};
+        GetClassNameW(window, name, 64);
+        if (std::wstring(name) == AboutWindowClass)
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The tray menu's About command as the program runs it: one modal window
+// owned by the hidden main window, the program's Alt+F4 filter inside it,
+// and an end of the program closing it.
+TEST_F(AboutWindowTest, HostShowsOneModalWindowAndEndsItWithTheProgram) {
+  TWin32HostServices services;
+  services.SystemInfo = &System;
+  services.OpenInBrowser = [this](const std::string& address) {
+    Opened.push_back(address);
+    return true;
+  };
+  services.EnableBlurBehind = [](uint64_t, bool, const TBlurRegion&, bool, uint32_t) {
+    return BlurServiceMissing;
+  };
+  TWin32Host host(std::move(services), GetModuleHandleW(nullptr));
+  host.InstallAppMessageHook();
+
+  HWND about = nullptr;
+  HWND owner = nullptr;
+  size_t windowsAfterSecondAbout = 0;
+  bool openAfterAltF4 = false;
+  Owner.Probe([&] {
+    const std::vector<HWND> windows = AboutWindows();
+    if (windows.size() == 1) about = windows[0];
+    owner = GetWindow(about, GW_OWNER);
+    // Queued first, so that a second window's loop would run them too.
+    Owner.Probe([&] {
+      windowsAfterSecondAbout = AboutWindows().size();
+      PostMessageW(about, WM_SYSKEYDOWN, VK_F4, (1 << 29) | 1);
+      Owner.Probe([&] {
+        Owner.Probe([&] {
+          openAfterAltF4 = IsWindow(about) != FALSE;
+          SendMessageW(GetDlgItem(about, HomeBtId), BM_CLICK, 0, 0);
+          host.Terminate(0);
+        });
+      });
+    });
+    // The menu's About again while the window is open: no second window.
+    host.ShowAbout();
+  });
+  host.ShowAbout();
+
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(owner, host.Window());
+  EXPECT_EQ(windowsAfterSecondAbout, 1u);
+  EXPECT_TRUE(openAfterAltF4) << "Alt+F4 closed the About window";
+  EXPECT_EQ(Opened, (std::vector<std::string>{DecodeText(HomePageAddress)}));
+  EXPECT_TRUE(AboutWindows().empty());
+  // The end of the program reaches the main loop as well.
+  MSG message{};
+  bool quit = false;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) quit |= message.message == WM_QUIT;
+  EXPECT_TRUE(quit);
 }
 
 }  // namespace
