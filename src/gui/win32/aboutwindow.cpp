@@ -391,12 +391,11 @@ void TWin32AboutWindow::Close() {
   if (Handle != nullptr) SendMessageW(Handle, WM_CLOSE, 0, 0);
 }
 
-bool TWin32AboutWindow::Take(const MSG& message) {
-  if (S.Filter && S.Filter(message)) return true;
-  if (DialogKey(message)) return true;
+void TWin32AboutWindow::Take(const MSG& message) {
+  if (S.Filter && S.Filter(message)) return;
+  if (DialogKey(message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
-  return true;
 }
 
 void TWin32AboutWindow::RunModal() {

@@ -78,7 +78,8 @@ class TWin32AboutWindow {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool DialogKey(const MSG& message);
-  bool Take(const MSG& message);
+  // One message from the queue: the filter, the dialog keys, then the window.
+  void Take(const MSG& message);
   void Create();
   void Layout();
   void Centre();
