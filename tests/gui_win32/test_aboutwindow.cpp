@@ -802,6 +802,7 @@ TEST_F(AboutWindowTest, FollowsTheWindowsDpi) {
     const TPixel24& g = expected.Pixel(p.x, p.y);
     EXPECT_EQ(Hex(shot.At(228 + p.x, 93 + p.y)), Hex(Rgb(g.Red, g.Green, g.Blue)));
   }
+  if (const char* path = std::getenv("VANTOREL_WIN32_ABOUT_DPI_SHOT")) shot.SaveTo(path);
 }
 
 // The About windows of this thread.
