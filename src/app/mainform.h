@@ -50,6 +50,13 @@ struct TMainFormServices {
   std::vector<std::string> Arguments;  // without the program name
 };
 
+// Each system's own words for starting with the session.
+#ifdef _WIN32
+inline constexpr const char* StartAtLoginCaption = "Start with Windows";
+#else
+inline constexpr const char* StartAtLoginCaption = "Start at login";
+#endif
+
 class TMainForm {
  public:
   TMainForm(TMainFormServices services, TMainFormView view);
@@ -104,7 +111,7 @@ class TMainForm {
   TMenuItem PausemonitoringBt{"PausemonitoringBt", "Pause monitoring", PauseMenuImage};
   TMenuItem BusysoundalertBt{"BusysoundalertBt", "Busy sound alert", WarningMenuImage, true};
   TMenuItem SavelogfileBt{"SavelogfileBt", "Save log file", SaveMenuImage, true};
-  TMenuItem LaunchWinBt{"LaunchWinBt", "Start at login", StartAtLoginMenuImage, true};
+  TMenuItem LaunchWinBt{"LaunchWinBt", StartAtLoginCaption, StartAtLoginMenuImage, true};
   TMenuItem N1{"N1", "-"};
   TMenuItem ExitBt{"ExitBt", "Exit", ExitMenuImage};
   TMenuItem AboutBt{"AboutBt", "About...", AboutMenuImage};

@@ -285,7 +285,7 @@ std::vector<TSkinItem> TrayItems(bool paused) {
       item(1, paused ? L"Continue monitoring" : L"Pause monitoring", paused ? 1 : 0),
       item(2, L"Busy sound alert", 2, true),
       item(3, L"Save log file", 3),
-      item(4, L"Start at login", 4, true),
+      item(4, L"Start with Windows", 4, true),
       SeparatorItem(),
       item(6, L"Exit", 5),
       item(7, L"About...", 6),
@@ -303,7 +303,7 @@ TEST(Win32MenuSkin, MenuHoldsTheItemsWithTextChecksAndDefault) {
   const wchar_t* captions[] = {L"Continue monitoring",
                                L"Busy sound alert",
                                L"Save log file",
-                               L"Start at login",
+                               L"Start with Windows",
                                L"",
                                L"Exit",
                                L"About..."};

@@ -760,9 +760,14 @@ TEST_F(MainFormTest, MenuHasSevenItemsInOrder) {
     captions.push_back(item->Caption);
     images.push_back(item->ImageIndex);
   }
+#ifdef _WIN32
+  const char* startAtLogin = "Start with Windows";
+#else
+  const char* startAtLogin = "Start at login";
+#endif
   EXPECT_EQ(captions,
             (std::vector<std::string>{"Pause monitoring", "Busy sound alert", "Save log file",
-                                      "Start at login", "-", "Exit", "About..."}));
+                                      startAtLogin, "-", "Exit", "About..."}));
   EXPECT_EQ(images, (std::vector<int>{0, 2, 3, 4, -1, 5, 6}));
   EXPECT_FALSE(form.PausemonitoringBt.AutoCheck);
   EXPECT_TRUE(form.BusysoundalertBt.AutoCheck && form.SavelogfileBt.AutoCheck &&
