@@ -10,6 +10,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb openbox trayer xdotool x11-utils imagemagick desktop-file-utils fonts-dejavu-core
+  librsvg2-bin
   locales
 )
 

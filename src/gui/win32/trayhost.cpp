@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include "app/trayimages.h"
+#include "gui/win32/dpi.h"
+#include "gui/win32/menuskin.h"
+#include "gui/win32/trayicon.h"
 #include "support/textconv.h"
 
 namespace vantorel {
@@ -27,44 +30,6 @@ std::wstring WithFullStop(std::wstring text) {
   return text;
 }
 
-// A 32-bit icon with its alpha channel; the mask marks the transparent
-// pixels for whoever draws without alpha.
-HICON IconOf(const TTrayImage& image) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = TrayImageSize;
-  info.bmiHeader.biHeight = -TrayImageSize;  // top row first, as the table
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!color || !bits) throw std::runtime_error("Can't create the tray image");
-  auto* pixels = static_cast<uint32_t*>(bits);
-  // Monochrome rows are padded to 16 bits: two bytes per row of 16.
-  std::vector<uint8_t> mask(TrayImageSize * 2, 0);
-  for (int i = 0; i < TrayImageSize * TrayImageSize; ++i) {
-    const TPixel& p = image[i];
-    if (p.A == 0) {
-      pixels[i] = 0;
-      mask[(i / TrayImageSize) * 2 + (i % TrayImageSize) / 8] |=
-          static_cast<uint8_t>(0x80 >> (i % 8));
-    } else {
-      pixels[i] = (uint32_t{p.A} << 24) | (uint32_t{p.R} << 16) | (uint32_t{p.G} << 8) | p.B;
-    }
-  }
-  HBITMAP monochrome = CreateBitmap(TrayImageSize, TrayImageSize, 1, 1, mask.data());
-  ICONINFO iconInfo{};
-  iconInfo.fIcon = TRUE;
-  iconInfo.hbmColor = color;
-  iconInfo.hbmMask = monochrome;
-  HICON icon = monochrome ? CreateIconIndirect(&iconInfo) : nullptr;
-  DeleteObject(color);
-  if (monochrome) DeleteObject(monochrome);
-  if (!icon) throw std::runtime_error("Can't create the tray image");
-  return icon;
-}
-
 }  // namespace
 
 TWin32Host::TWin32Host(TWin32HostServices services, HINSTANCE instance)
@@ -73,8 +38,6 @@ TWin32Host::TWin32Host(TWin32HostServices services, HINSTANCE instance)
   if (!S.SystemInfo) throw std::invalid_argument("The tray host needs the system information");
   if (!S.OpenInBrowser) throw std::invalid_argument("The tray host needs the browser launcher");
   if (!S.EnableBlurBehind) throw std::invalid_argument("The tray host needs the blur service");
-
-  for (const TTrayImage& image : TrayImages()) Icons.push_back(IconOf(image));
 
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -92,6 +55,7 @@ TWin32Host::TWin32Host(TWin32HostServices services, HINSTANCE instance)
   // Sent to every top-level window when the shell (re)starts.
   TaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
   Hint = AppTitle;
+  MakeIcons();
 
   TMainFormView view;
   view.Host = this;
@@ -110,6 +74,23 @@ TWin32Host::~TWin32Host() {
     DestroyWindow(Handle);
   }
   for (HICON icon : Icons) DestroyIcon(icon);
+}
+
+void TWin32Host::MakeIcons() {
+  const int size = SmallIconSize(WindowDpi(Handle));
+  if (size == IconSize && !Icons.empty()) return;
+  std::vector<HICON> icons;
+  try {
+    for (const TTrayImage& image : TrayImages()) icons.push_back(CreateTrayIcon(image, size));
+  } catch (...) {
+    for (HICON icon : icons) DestroyIcon(icon);
+    throw;
+  }
+  Icons.swap(icons);
+  IconSize = size;
+  // The notification area still shows an old icon until it has the new one.
+  if (TrayShown) TrayCall(NIM_MODIFY);
+  for (HICON icon : icons) DestroyIcon(icon);
 }
 
 void TWin32Host::Start() {
@@ -185,11 +166,25 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case TrayCallbackMessage:
       OnTrayNotification(static_cast<UINT>(lParam));
       return 0;
+    case WM_DPICHANGED:
+    case WM_DISPLAYCHANGE:
+      // The taskbar's icons grow with the screen's scale.
+      Guard([this] { MakeIcons(); });
+      return 0;
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+    case WM_MENUCHAR: {
+      LRESULT result = 0;
+      if (OpenMenu && OpenMenu->HandleMessage(message, wParam, lParam, result)) return result;
+      break;
+    }
     default:
       break;
   }
   if (TaskbarCreated && message == TaskbarCreated) {
-    // The shell restarted and forgot every icon.
+    // The shell restarted and forgot every icon; the scale may have changed
+    // meanwhile.
+    Guard([this] { MakeIcons(); });
     if (TrayShown) TrayCall(NIM_ADD);
     return 0;
   }
@@ -221,28 +216,35 @@ void TWin32Host::ShowPopupMenu() {
   // Built from the window logic's items each time, so captions, checks and
   // the default item are always the current ones.
   const auto items = MainForm->PopupMenu();
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return;
+  std::vector<TSkinItem> skinItems;
   for (size_t i = 0; i < items.size(); ++i) {
     const TMenuItem& item = *items[i];
-    const UINT id = static_cast<UINT>(i + 1);
-    if (item.Caption == "-") {
-      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-      continue;
+    TSkinItem skinItem;
+    skinItem.Id = static_cast<UINT>(i + 1);
+    skinItem.Separator = item.Caption == "-";
+    if (!skinItem.Separator) {
+      skinItem.Caption = Wide(item.Caption);
+      skinItem.ImageIndex = item.ImageIndex;
+      skinItem.Checked = item.AutoCheck && item.Checked;
+      skinItem.Default = item.Default;
     }
-    UINT flags = MF_STRING;
-    if (item.AutoCheck && item.Checked) flags |= MF_CHECKED;
-    AppendMenuW(menu, flags, id, Wide(item.Caption).c_str());
-    if (item.Default) SetMenuDefaultItem(menu, id, FALSE);
+    skinItems.push_back(std::move(skinItem));
   }
-  POINT at{};
-  GetCursorPos(&at);
-  // Without the foreground the menu would not close on a click elsewhere.
-  SetForegroundWindow(Handle);
-  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle, nullptr));
-  PostMessageW(Handle, WM_NULL, 0, 0);
-  DestroyMenu(menu);
+  UINT chosen = 0;
+  {
+    TSkinnedMenu menu(std::move(skinItems), WindowDpi(Handle));
+    if (!menu.Handle()) return;
+    POINT at{};
+    GetCursorPos(&at);
+    // Without the foreground the menu would not close on a click elsewhere.
+    SetForegroundWindow(Handle);
+    OpenMenu = &menu;
+    chosen = static_cast<UINT>(TrackPopupMenu(menu.Handle(),
+                                              TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x,
+                                              at.y, 0, Handle, nullptr));
+    OpenMenu = nullptr;
+    PostMessageW(Handle, WM_NULL, 0, 0);
+  }
   if (chosen >= 1 && chosen <= items.size() && MainForm)
     Guard([this, item = items[chosen - 1]] { MainForm->MenuItemClick(*item); });
 }
@@ -334,7 +336,7 @@ void TWin32Host::Show() {
 }
 
 void TWin32Host::SetImageIndex(int index) {
-  if (index < 0 || index >= static_cast<int>(Icons.size())) return;
+  if (index < 0 || index >= TrayImageCount) return;
   if (index == CurrentImage) return;
   CurrentImage = index;
   if (TrayShown) TrayCall(NIM_MODIFY);

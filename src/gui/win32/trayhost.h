@@ -17,6 +17,8 @@
 
 namespace vantorel {
 
+class TSkinnedMenu;
+
 // What the Win32 renderer takes from the wiring; as the Qt renderer's.
 struct TWin32HostServices {
   TMainFormServices Form;
@@ -73,12 +75,18 @@ class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
   void OnTrayNotification(UINT mouseMessage);
   void ShowPopupMenu();
   bool TrayCall(DWORD what);
+  // The tray images at the notification area's icon size for the DPI; a
+  // no-op while that size stays.
+  void MakeIcons();
 
   TWin32HostServices S;
   HINSTANCE Instance;
   HWND Handle = nullptr;
   UINT TaskbarCreated = 0;
   std::vector<HICON> Icons;
+  int IconSize = 0;
+  // The pop-up menu while it is open: it draws its own items.
+  TSkinnedMenu* OpenMenu = nullptr;
   std::wstring Hint;
   int CurrentImage = 0;
   bool TrayShown = false;

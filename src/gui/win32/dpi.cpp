@@ -1,0 +1,44 @@
+#include "gui/win32/dpi.h"
+
+namespace vantorel {
+namespace {
+
+template <typename TFunction>
+TFunction User32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (!user32) return nullptr;
+  // The cast through void (*)() keeps GCC's -Wcast-function-type quiet.
+  return reinterpret_cast<TFunction>(reinterpret_cast<void (*)()>(GetProcAddress(user32, name)));
+}
+
+UINT ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  if (!screen) return BaseDpi;
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : BaseDpi;
+}
+
+}  // namespace
+
+UINT WindowDpi(HWND window) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = User32Function<TGetDpiForWindow>("GetDpiForWindow");
+  if (window && getDpiForWindow) {
+    const UINT dpi = getDpiForWindow(window);
+    if (dpi > 0) return dpi;
+  }
+  return ScreenDpi();
+}
+
+int SmallIconSize(UINT dpi) {
+  using TGetSystemMetricsForDpi = int(WINAPI*)(int, UINT);
+  static const auto getSystemMetricsForDpi =
+      User32Function<TGetSystemMetricsForDpi>("GetSystemMetricsForDpi");
+  int size = 0;
+  if (getSystemMetricsForDpi) size = getSystemMetricsForDpi(SM_CXSMICON, dpi);
+  if (size <= 0) size = GetSystemMetrics(SM_CXSMICON);
+  return size > 0 ? size : 16;
+}
+
+}  // namespace vantorel
