@@ -10,6 +10,7 @@
 #include "gui/win32/dpi.h"
 #include "gui/win32/menuskin.h"
 #include "gui/win32/trayicon.h"
+#include "gui/win32/aboutwindow.h"
 #include "support/textconv.h"
 
 namespace vantorel {
@@ -301,9 +302,25 @@ void TWin32Host::InstallAppMessageHook() {
 }
 
 void TWin32Host::ShowAbout() {
-  // Until the About window is drawn here: its first lines in a plain box.
-  MessageBoxW(Handle, L"Vantorel\r\nversion 2.7 (build 027000)", AppTitle,
-              MB_OK | MB_SETFOREGROUND);
+  // One About window at a time: the menu's About brings the open one forward.
+  if (OpenAbout != nullptr && OpenAbout->Window() != nullptr) {
+    SetForegroundWindow(OpenAbout->Window());
+    return;
+  }
+  TWin32AboutWindow::TServices services;
+  services.SystemInfo = S.SystemInfo;
+  services.OpenInBrowser = S.OpenInBrowser;
+  services.EnableBlurBehind = S.EnableBlurBehind;
+  services.ExtendFrame = ExtendGlassFrame;
+  services.Guard = [this](const std::function<void()>& handler) { Guard(handler); };
+  // Alt+F4 is swallowed here too, as everywhere in the program.
+  services.Filter = [this](const MSG& message) { return FilterKey(message); };
+  TWin32AboutWindow about(Handle, Instance, std::move(services));
+  OpenAbout = &about;
+  // The modal loop dispatches the main window's messages as well: the tray
+  // icon, its menu and the timer keep working while the window is open.
+  about.ShowModal();
+  OpenAbout = nullptr;
 }
 
 void TWin32Host::Terminate(int exitCode) {

@@ -18,6 +18,7 @@
 namespace vantorel {
 
 class TSkinnedMenu;
+class TWin32AboutWindow;
 
 // What the Win32 renderer takes from the wiring; as the Qt renderer's.
 struct TWin32HostServices {
@@ -97,6 +98,7 @@ class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
   int ExitStatus = 0;
   std::set<std::wstring> OpenErrors;
   std::unique_ptr<TMainForm> MainForm;
+  TWin32AboutWindow* OpenAbout = nullptr;  // while the About window is open
 };
 
 }  // namespace vantorel
