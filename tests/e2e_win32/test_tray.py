@@ -26,7 +26,6 @@ class TrayTest(WineCase):
                  what="the empty gauge on an idle machine")
         pixels, _ = self.desktop.icon_pixels()
         self.assertTrue(matches(pixels, expected_image(0)))
-        self.desktop.publish_icon("windows-tray.png", 0)
 
     def test_busy_processor_drives_the_gauge_red_and_back(self):
         self.desktop.start_and_wait_for_icon()
@@ -34,6 +33,8 @@ class TrayTest(WineCase):
         try:
             wait_for(lambda: self.desktop.icon_level() == 16, timeout=20,
                      what="the full gauge with its red rows")
+            # The full gauge shows every colour of the table.
+            self.desktop.publish_icon("windows-tray.png", 16, timeout=20)
         finally:
             child.kill()
             child.wait()
@@ -46,6 +47,7 @@ class TrayTest(WineCase):
         wait_for(lambda: self.desktop.icon_level() == 17, timeout=10, what="the paused image")
         time.sleep(0.5)
         self.assertEqual(self.desktop.icon_level(), 17)  # no tick while paused
+        self.desktop.publish_icon("windows-tray-paused.png", 17, timeout=5)
         self.desktop.click_icon(1)
         wait_for(lambda: self.desktop.icon_level() not in (None, 17), timeout=10,
                  what="the gauge image after the click")

@@ -220,7 +220,7 @@ class WineDesktop(Desktop):
 
     def start_and_wait_for_icon(self, *args):
         """Starts the program and waits for its icon in the tray, drawn."""
-        for attempt in range(3):
+        for attempt in range(4):
             process = self.start(*args)
             wait_for(self.icon_geometry, timeout=60, what="the icon to dock")
             # Docked is not yet drawn, and a click before then can be lost.
@@ -234,7 +234,7 @@ class WineDesktop(Desktop):
                   file=sys.stderr)
             self.stop_all()
         else:
-            raise AssertionError("the docked icon stayed blank three times")
+            raise AssertionError("the docked icon stayed blank four times")
         return process, self.main_window()
 
     def main_window(self):
