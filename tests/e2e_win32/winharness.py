@@ -1,5 +1,5 @@
-"""Runs the Windows program under Wine on the Linux end-to-end desktop (Xvfb,
-openbox, trayer): one desktop and one Wine prefix for the whole suite, since
+"""Runs the Windows program under Wine on the Linux end-to-end desktop (Xvfb
+and trayer): one desktop and one Wine prefix for the whole suite, since
 making a prefix costs far more than a test. Wine docks its tray icons into
 the X tray over XEmbed by itself when a tray runs and Wine is not in
 virtual-desktop mode (a fresh prefix is not).
@@ -40,7 +40,12 @@ class WineDesktop(Desktop):
     which owns the tray icons and hands them to the X tray) run on it."""
 
     def __init__(self):
-        super().__init__()
+        # No window manager: with openbox running, Wine 8 now and then lets
+        # it manage a new tray icon window for a moment before the tray
+        # takes it; the window is then activated and Wine's drawing of the
+        # icon never reaches the screen (about one start in four here). The
+        # program's own windows need none: Wine places them itself.
+        super().__init__(with_wm=False)
         self.prefix = os.path.join(self.root, "prefix")
         os.makedirs(self.prefix)
         self.program_dir = os.path.join(self.root, "program")
@@ -226,10 +231,8 @@ class WineDesktop(Desktop):
             # Docked is not yet drawn, and a click before then can be lost.
             if self.icon_drawn(timeout=8):
                 break
-            # Wine 8 now and then (about one start in six on a loaded
-            # machine) docks an icon that its desktop process neither draws
-            # nor passes clicks from, with the program running normally; a
-            # new tray does not help, a new start does.
+            # Should Wine still dock an icon that it never draws (see
+            # __init__), a new start docks it again; a new tray does not.
             print("the docked icon stayed blank: the program is started again",
                   file=sys.stderr)
             self.stop_all()
