@@ -29,6 +29,11 @@ CONTACT = (150 + 201 + 20, 60 + 79 + 12)
 class AboutTest(WineCase):
     def open_about(self):
         self.desktop.start_and_wait_for_icon()
+        # The window with the frame a window manager draws, as users see
+        # it; started once the icon is docked, which is the step it could
+        # disturb.
+        self.desktop.start_wm()
+        self.addCleanup(self.desktop.stop_wm)
         choose_from_menu(self.desktop, ABOUT)
         records = wait_for(lambda: self.desktop.windows("about"), timeout=30,
                            what="the About window")

@@ -83,6 +83,12 @@ class WineDesktop(Desktop):
         self.boot_seconds = time.monotonic() - started
         self.install_fake_browser()
 
+    def stop_wm(self):
+        if self.wm and self.wm.poll() is None:
+            self.wm.terminate()
+            self.wm.wait()
+        self.wm = None
+
     def env(self, **extra):
         env = super().env()
         env.update(getattr(self, "wine_env", {}))
