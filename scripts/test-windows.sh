@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program and its tests with mingw-w64 into build-win/ and runs
-# them under Wine in a throwaway Wine prefix. Extra arguments go to ctest.
+# them under Wine in a throwaway Wine prefix; the e2e-win tests bring their own
+# X desktop, tray and prefix. Extra arguments go to ctest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-win"
