@@ -14,7 +14,8 @@
 namespace vantorel {
 
 // Opens address in the program associated with ".htm". true when a program
-// was started. Registry errors (a value that is not text) propagate.
+// was started. Registry errors (a value that is not text) propagate, and so
+// does EExecLineError for a desktop file's Exec line that breaks its rules.
 bool OpenInBrowser(const std::string& address, IAssociationView& view, ILauncher& launcher,
                    const TEnvLookup& env = ProcessEnvironment);
 
