@@ -107,7 +107,8 @@ TXdgPaths PathsOf(const fs::path& root) {
           {(root / "sys").string()},
           (root / "config").string(),
           {(root / "etc").string()},
-          {}};
+          {},
+          ""};
 }
 
 TEST(LauncherTest, AddressReachesTheBrowserAsOneArgument) {
