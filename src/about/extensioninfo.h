@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "about/desktopexec.h"
 #include "about/environment.h"
 #include "platform/assocview.h"
 #include "platform/launcher.h"
