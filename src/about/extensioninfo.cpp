@@ -18,6 +18,7 @@ std::string ShellCommandKey(TRegistry& reg, const std::string& name) {
   if (!reg.KeyExists("\\" + name)) return {};
   const std::string shell = "\\" + name + "\\shell";
   if (!reg.KeyExists(shell) || !reg.OpenKeyReadOnly(shell)) return {};
+  // The default verb is a key name as it stands, even if it lists several.
   std::string verb = reg.ReadString("");
   reg.CloseKey();
   if (verb.empty()) {
@@ -80,22 +81,10 @@ bool GetShellCommand(IRegistry& registry, const std::string& name, std::string& 
   command.clear();
   TRegistry reg(registry, TRootKey::ClassesRoot);
   if (!reg.KeyExists("\\" + name)) return false;
-  const std::string shell = "\\" + name + "\\shell";
-  if (reg.KeyExists(shell) && reg.OpenKeyReadOnly(shell)) {
-    // The default verb is a key name as it stands, even if it lists several.
-    std::string verb = reg.ReadString("");
+  const std::string key = ShellCommandKey(reg, name);
+  if (!key.empty() && reg.OpenKeyReadOnly(key)) {
+    command = reg.ReadString("");
     reg.CloseKey();
-    if (verb.empty()) {
-      if (reg.KeyExists(shell + "\\open"))
-        verb = "open";
-      else if (reg.KeyExists(shell + "\\opennew"))
-        verb = "opennew";
-    }
-    const std::string key = shell + "\\" + verb + "\\command";
-    if (!verb.empty() && reg.KeyExists(key) && reg.OpenKeyReadOnly(key)) {
-      command = reg.ReadString("");
-      reg.CloseKey();
-    }
   }
   return true;
 }
