@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +94,7 @@ struct TWorld {
   // Empty when GIO agrees; otherwise how it differs and the rules' verdict.
   const char* Disagreement = "";
   std::string Locale = "C";
+  std::string Desktops = "KDE";  // $XDG_CURRENT_DESKTOP
 };
 
 class TFixtureWorld {
@@ -99,6 +102,7 @@ class TFixtureWorld {
   explicit TFixtureWorld(const TWorld& world) : World(world) {
     Write("bin/rec", Recorder(), 0755);
     Write("bin/rec2", Recorder(), 0755);
+    Write("bin/my rec", Recorder(), 0755);
     Write("bin/plain", "#!/bin/sh\n", 0644);
     // A name whose first PATH entry no one may run, and a second that records.
     Write("bin/shadow", "#!/bin/sh\nexit 1\n", 0644);
@@ -122,8 +126,15 @@ class TFixtureWorld {
                     {(Root / "sys1").string(), (Root / "sys2").string()},
                     (Root / "home/config").string(),
                     {(Root / "etc").string()},
-                    {"kde"},
+                    {},
                     World.Locale};
+    std::string desktops = World.Desktops;
+    for (char& c : desktops) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t start = 0; start <= desktops.size();) {
+      const std::size_t end = std::min(desktops.find(':', start), desktops.size());
+      if (end > start) paths.Desktops.push_back(desktops.substr(start, end - start));
+      start = end + 1;
+    }
     TXdgAssociations view(paths, env);
     TOutcome outcome;
     const auto& database = view.Database();
@@ -161,7 +172,7 @@ class TFixtureWorld {
         "XDG_DATA_DIRS=" + (Root / "sys1").string() + ":" + (Root / "sys2").string(),
         "XDG_CONFIG_HOME=" + (Root / "home/config").string(),
         "XDG_CONFIG_DIRS=" + (Root / "etc").string(),
-        "XDG_CURRENT_DESKTOP=KDE",
+        "XDG_CURRENT_DESKTOP=" + World.Desktops,
         "LC_ALL=" + World.Locale,
         "GIO_USE_VFS=local",
         "GSETTINGS_BACKEND=memory",
@@ -298,6 +309,25 @@ std::vector<TWorld> Worlds() {
         {"etc/kde-mimeapps.list", Defaults("b.desktop")},
         {"home/share/applications/mimeapps.list", Defaults("a.desktop")}},
        {"b.desktop", Started({"rec2", Address})}},
+      {"each current desktop's list in turn",
+       {{A1, App("rec %u")},
+        {B1, App("rec2 %u")},
+        {UserList, Defaults("a.desktop")},
+        {"home/config/gnome-mimeapps.list", Defaults("b.desktop")},
+        {"home/config/x-cinnamon-mimeapps.list", Defaults("gone.desktop")}},
+       {"b.desktop", Started({"rec2", Address})},
+       "",
+       "C",
+       "X-Cinnamon:GNOME"},
+      {"no current desktop: the generic lists only",
+       {{A1, App("rec %u")},
+        {B1, App("rec2 %u")},
+        {UserList, Defaults("a.desktop")},
+        {"home/config/kde-mimeapps.list", Defaults("b.desktop")}},
+       {"a.desktop", Started({"rec", Address})},
+       "",
+       "C",
+       ""},
       {"a desktop id from a sub-folder",
        {{"sys1/applications/kde4/n.desktop", App("rec %u")},
         {UserList, Defaults("kde4-n.desktop")}},
@@ -395,6 +425,8 @@ std::vector<TWorld> Worlds() {
            Started({"rec", "--new-window", Address})),
       Exec("quoting and string escapes", R"("rec" "--x=a\\\\b" "\\$HOME" "a b" %u)", "",
            Started({"rec", "--x=a\\b", "$HOME", "a b", Address})),
+      Exec("a quoted program name with a blank", R"("my rec" %u)", "",
+           Started({"my rec", Address})),
       Exec("a literal percent sign", "rec 100%% %u", "", Started({"rec", "100%", Address})),
       Exec("an env prefix", "env FOO=1 rec %u", "", Started({"rec", Address})),
       Exec("deprecated codes dropped", "rec %d %D %n %N %v %m %u", "", Started({"rec", Address}),
