@@ -37,10 +37,11 @@ struct TExecCommand {
 // The program of an Exec line and its arguments with the address put in.
 // The first %u, %U, %f or %F takes the address, as a whole argument or as
 // part of its word; later ones are dropped, as are the deprecated codes;
-// "%%" is a percent sign; with no address code the address is the last
-// argument. The program is a full path or a bare name looked up in PATH
-// (executable files only). nullopt when there is no program or it is found
-// nowhere. Throws EExecLineError for a line the format calls invalid: a
+// %i, %c and %k give the facts ("%i" alone as a word: "--icon" and the
+// icon, or nothing); "%%" is a percent sign; with no address code the
+// address is the last argument. The program is a full path or a bare name
+// looked up in PATH (executable files only). nullopt when there is no
+// program or it is found nowhere. Throws EExecLineError for a line the format calls invalid: a
 // quote left open, a reserved character outside quotes, a percent sign that
 // starts no field code, an unknown field code, '=' in the program's name.
 std::optional<TExecCommand> BuildExecCommand(const std::string& execLine,
