@@ -19,6 +19,7 @@ TEST_PACKAGES=(
   locales
   appstream lintian
   dbus-daemon haskell-status-notifier-item-utils
+  libglib2.0-dev libglib2.0-bin
 )
 
 case "${1:-test}" in

@@ -1,5 +1,8 @@
 #include "about/extensioninfo.h"
 
+#include <optional>
+#include <vector>
+
 #include "about/desktopexec.h"
 #include "about/extensionicon.h"
 #include "about/wincommandline.h"
@@ -10,28 +13,78 @@ namespace {
 const char* const UserFileExtsKey =
     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\";
 
+// The key of the command that GetShellCommand finds for a class, or empty.
+std::string ShellCommandKey(TRegistry& reg, const std::string& name) {
+  if (!reg.KeyExists("\\" + name)) return {};
+  const std::string shell = "\\" + name + "\\shell";
+  if (!reg.KeyExists(shell) || !reg.OpenKeyReadOnly(shell)) return {};
+  // The default verb is a key name as it stands, even if it lists several.
+  std::string verb = reg.ReadString("");
+  reg.CloseKey();
+  if (verb.empty()) {
+    if (reg.KeyExists(shell + "\\open"))
+      verb = "open";
+    else if (reg.KeyExists(shell + "\\opennew"))
+      verb = "opennew";
+  }
+  const std::string key = shell + "\\" + verb + "\\command";
+  return !verb.empty() && reg.KeyExists(key) ? key : std::string();
+}
+
+// The key whose command GetExtAssociation chose, in its order, so that the
+// view's other values beside that command can be read; empty when none.
+std::string ChosenCommandKey(IRegistry& registry, const std::string& ext) {
+  std::vector<std::string> classes;
+  TRegistry user(registry, TRootKey::CurrentUser);
+  if (user.KeyExists(UserFileExtsKey + ext) && user.OpenKeyReadOnly(UserFileExtsKey + ext)) {
+    const std::string progId = user.ReadString("ProgID");
+    const std::string application = user.ReadString("Application");
+    user.CloseKey();
+    if (!application.empty()) classes.push_back("Applications\\" + application);
+    if (!progId.empty()) classes.push_back(progId);
+  }
+  TRegistry reg(registry, TRootKey::ClassesRoot);
+  if (reg.KeyExists(ext) && reg.OpenKeyReadOnly(ext)) {
+    const std::string className = reg.ReadString("");
+    const std::string perceivedType = reg.ReadString("PerceivedType");
+    reg.CloseKey();
+    if (!className.empty()) classes.push_back(className);
+    if (!perceivedType.empty()) classes.push_back("SystemFileAssociations\\" + perceivedType);
+  }
+  for (const auto& name : classes) {
+    const std::string key = ShellCommandKey(reg, name);
+    if (key.empty() || !reg.OpenKeyReadOnly(key)) continue;
+    const bool hasCommand = !reg.ReadString("").empty();
+    reg.CloseKey();
+    if (hasCommand) return key;
+  }
+  return {};
+}
+
+// A desktop file's facts beside its Exec line, as the view gives them.
+TDesktopEntryFacts ExecFacts(IRegistry& registry, const std::string& ext) {
+  TDesktopEntryFacts facts;
+  TRegistry reg(registry, TRootKey::ClassesRoot);
+  const std::string key = ChosenCommandKey(registry, ext);
+  if (key.empty() || !reg.OpenKeyReadOnly(key)) return facts;
+  facts.Name = reg.ReadString("Name");
+  facts.Icon = reg.ReadString("Icon");
+  facts.Location = reg.ReadString("Location");
+  facts.WorkingFolder = reg.ReadString("Path");
+  reg.CloseKey();
+  return facts;
+}
+
 }  // namespace
 
 bool GetShellCommand(IRegistry& registry, const std::string& name, std::string& command) {
   command.clear();
   TRegistry reg(registry, TRootKey::ClassesRoot);
   if (!reg.KeyExists("\\" + name)) return false;
-  const std::string shell = "\\" + name + "\\shell";
-  if (reg.KeyExists(shell) && reg.OpenKeyReadOnly(shell)) {
-    // The default verb is a key name as it stands, even if it lists several.
-    std::string verb = reg.ReadString("");
+  const std::string key = ShellCommandKey(reg, name);
+  if (!key.empty() && reg.OpenKeyReadOnly(key)) {
+    command = reg.ReadString("");
     reg.CloseKey();
-    if (verb.empty()) {
-      if (reg.KeyExists(shell + "\\open"))
-        verb = "open";
-      else if (reg.KeyExists(shell + "\\opennew"))
-        verb = "opennew";
-    }
-    const std::string key = shell + "\\" + verb + "\\command";
-    if (!verb.empty() && reg.KeyExists(key) && reg.OpenKeyReadOnly(key)) {
-      command = reg.ReadString("");
-      reg.CloseKey();
-    }
   }
   return true;
 }
@@ -107,9 +160,18 @@ bool OpenInBrowser(const std::string& address, IAssociationView& view, ILauncher
   // would misread any Exec line that happens to name a ".exe".
   switch (view.CommandSyntax()) {
     case TCommandSyntax::DesktopExec: {
-      auto exec = BuildExecCommand(command, address, env);
+      const TDesktopEntryFacts facts = ExecFacts(view, ".htm");
+      std::optional<TExecCommand> exec;
+      try {
+        exec = BuildExecCommand(command, address, facts, env);
+      } catch (const EExecLineError& error) {
+        // Not started, and said so: the user can mend the file.
+        const std::string file = facts.Location.empty() ? "" : " in " + facts.Location;
+        throw EExecLineError("The browser's command line" + file +
+                             " is not valid: " + error.what());
+      }
       if (!exec) return false;
-      return launcher.Launch(exec->Executable, exec->Arguments);
+      return launcher.LaunchIn(exec->WorkingFolder, exec->Executable, exec->Arguments);
     }
     case TCommandSyntax::WindowsCommandLine: {
       std::string executable, parameters;

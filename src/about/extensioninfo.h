@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "about/desktopexec.h"
 #include "about/environment.h"
 #include "platform/assocview.h"
 #include "platform/launcher.h"
@@ -14,7 +15,8 @@
 namespace vantorel {
 
 // Opens address in the program associated with ".htm". true when a program
-// was started. Registry errors (a value that is not text) propagate.
+// was started. Registry errors (a value that is not text) propagate, and so
+// does EExecLineError for a desktop file's Exec line that breaks its rules.
 bool OpenInBrowser(const std::string& address, IAssociationView& view, ILauncher& launcher,
                    const TEnvLookup& env = ProcessEnvironment);
 

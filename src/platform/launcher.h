@@ -27,6 +27,12 @@ class ILauncher {
   // once the program is running: a file that cannot be executed gives false,
   // as do parameters of a form this platform cannot pass on unchanged.
   virtual bool Launch(const std::string& executable, const TLaunchParameters& parameters) = 0;
+  // The same, the program running in folder; an empty folder is ours. A
+  // launcher that cannot choose the folder starts nothing for another one.
+  virtual bool LaunchIn(const std::string& folder, const std::string& executable,
+                        const TLaunchParameters& parameters) {
+    return folder.empty() && Launch(executable, parameters);
+  }
 };
 
 std::unique_ptr<ILauncher> CreateLauncher();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "about/desktopexec.h"
@@ -27,8 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SplitCommandLine(command, address, executable, parameters, env);
 
   // Exec lines: whenever a program comes out, exactly one argument holds the
-  // address, and the whole of it.
-  auto exec = BuildExecCommand(command, address, env);
+  // address, and the whole of it. A line that breaks the rules is refused
+  // whole, and its words then do not split either.
+  std::optional<TExecCommand> exec;
+  try {
+    exec = BuildExecCommand(command, address, env);
+  } catch (const EExecLineError&) {
+    if (command.find_first_of("%=") == std::string::npos && SplitExecArguments(command))
+      std::abort();
+    return 0;
+  }
   if (!exec) return 0;
   if (exec->Executable.empty() || exec->Executable[0] != '/') std::abort();
   bool found = false;

@@ -52,6 +52,9 @@ std::string FakeBrowser(const fs::path& record) {
          "cut -d' ' -f6 /proc/$$/stat > '" +
          r +
          ".sid'\n"
+         "pwd > '" +
+         r +
+         ".cwd'\n"
          "printf '%s\\0' \"$@\" > '" +
          r +
          ".tmp'\n"
@@ -107,7 +110,8 @@ TXdgPaths PathsOf(const fs::path& root) {
           {(root / "sys").string()},
           (root / "config").string(),
           {(root / "etc").string()},
-          {}};
+          {},
+          ""};
 }
 
 TEST(LauncherTest, AddressReachesTheBrowserAsOneArgument) {
@@ -210,13 +214,13 @@ TEST(LauncherTest, BareProgramNameFoundInPath) {
   folder.Write("sys/applications/fake.desktop",
                "[Desktop Entry]\nType=Application\nExec=fake-browser %U --x\n");
   folder.Write("sys/applications/mimeinfo.cache", "[MIME Cache]\ntext/html=fake.desktop;\n");
-  TXdgAssociations view(PathsOf(folder.Root));
   TCountingLauncher launcher;
   const std::string bin = (folder.Root / "bin").string();
   const auto env = [&](const std::string& name) -> std::optional<std::string> {
     if (name == "PATH") return "/nonexistent:" + bin;
     return std::nullopt;
   };
+  TXdgAssociations view(PathsOf(folder.Root), env);
   EXPECT_TRUE(OpenInBrowser("http://x/y z", view, launcher, env));
   auto recorded = WaitForFile(record);
   ASSERT_TRUE(recorded.has_value());
@@ -240,7 +244,8 @@ TEST(LauncherTest, NothingStartedWithoutUsableAssociation) {
     SCOPED_TRACE(c.Name);
     TTempFolder folder;
     folder.Write("bin/fake-browser", FakeBrowser(folder.Root / "record"), true);
-    folder.Write("share/applications/fake.desktop", "[Desktop Entry]\nExec=" + c.Exec + "\n");
+    folder.Write("share/applications/fake.desktop",
+                 "[Desktop Entry]\nType=Application\nExec=" + c.Exec + "\n");
     if (!c.MimeApps.empty()) folder.Write("config/mimeapps.list", c.MimeApps);
     TXdgAssociations view(PathsOf(folder.Root));
     TCountingLauncher launcher;
@@ -249,6 +254,81 @@ TEST(LauncherTest, NothingStartedWithoutUsableAssociation) {
     EXPECT_EQ(launcher.Calls, 0);
     EXPECT_TRUE(NoChildLeft());
   }
+}
+
+// The Path key names the folder the program runs in; one that cannot be
+// entered starts nothing.
+TEST(LauncherTest, WorkingFolderFromThePathKey) {
+  struct TCase {
+    const char* Name;
+    std::string PathKey;                // below the temp folder; empty: no key
+    std::optional<std::string> Folder;  // where it ran, below the temp folder
+  };
+  const std::vector<TCase> cases = {
+      {"no Path key: our folder", "", "."},
+      {"Path key", "work", "work"},
+      {"Path key with a blank", "my work", "my work"},
+      {"Path that does not exist", "nowhere", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const fs::path record = folder.Root / "record";
+    folder.Write("bin/fake-browser", FakeBrowser(record), true);
+    fs::create_directories(folder.Root / "work");
+    fs::create_directories(folder.Root / "my work");
+    fs::create_directories(folder.Root / "ours");
+    folder.Write(
+        "share/applications/fake.desktop",
+        "[Desktop Entry]\nType=Application\nExec=" + (folder.Root / "bin/fake-browser").string() +
+            " %u\n" +
+            (c.PathKey.empty() ? "" : "Path=" + (folder.Root / c.PathKey).string() + "\n"));
+    folder.Write("config/mimeapps.list", "[Default Applications]\ntext/html=fake.desktop\n");
+    TXdgAssociations view(PathsOf(folder.Root));
+    auto launcher = CreateLauncher();
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.Root / "ours");
+    const bool opened = OpenInBrowser("http://x/", view, *launcher);
+    fs::current_path(before);
+    EXPECT_EQ(opened, c.Folder.has_value());
+    EXPECT_TRUE(NoChildLeft());
+    if (!c.Folder) {
+      EXPECT_FALSE(fs::exists(record.string() + ".sid"));
+      continue;
+    }
+    // The arguments file comes last: the program is done writing.
+    ASSERT_TRUE(WaitForFile(record).has_value());
+    auto ran = WaitForFile(record.string() + ".cwd");
+    ASSERT_TRUE(ran.has_value());
+    const fs::path expected = *c.Folder == "." ? folder.Root / "ours" : folder.Root / *c.Folder;
+    EXPECT_EQ(fs::path(Trimmed(*ran)), fs::canonical(expected));
+  }
+}
+
+// A line that breaks the Exec rules is reported, naming its file, and
+// nothing is started.
+TEST(LauncherTest, InvalidExecLineReportedNotRun) {
+  TTempFolder folder;
+  const fs::path record = folder.Root / "record";
+  folder.Write("bin/fake-browser", FakeBrowser(record), true);
+  const fs::path file = folder.Root / "share/applications/fake.desktop";
+  folder.Write("share/applications/fake.desktop", "[Desktop Entry]\nType=Application\nExec=" +
+                                                      (folder.Root / "bin/fake-browser").string() +
+                                                      " %u;touch OWNED\n");
+  folder.Write("config/mimeapps.list", "[Default Applications]\ntext/html=fake.desktop\n");
+  TXdgAssociations view(PathsOf(folder.Root));
+  TCountingLauncher launcher;
+  try {
+    OpenInBrowser("http://x/", view, launcher);
+    ADD_FAILURE() << "no error reported";
+  } catch (const EExecLineError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("';'"), std::string::npos) << message;
+  }
+  EXPECT_EQ(launcher.Calls, 0);
+  EXPECT_TRUE(NoChildLeft());
+  EXPECT_FALSE(fs::exists(record.string() + ".sid"));
 }
 
 TEST(LauncherTest, StartedDetachedWithNullInput) {

@@ -39,33 +39,33 @@ TEST(XdgAssociationsTest, ChoiceTable) {
         {"etc/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")}},
        "userbrowser.desktop",
        "sysbrowser.desktop",
-       "/opt/user/browser %u",
+       "userbrowser %u",
        true},
       {"desktop's own list before the generic one",
        {{"home/config/kde-mimeapps.list", DefaultsList(defaults, "userbrowser.desktop;")},
         {"home/config/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")}},
        "userbrowser.desktop",
        "",
-       "/opt/user/browser %u",
+       "userbrowser %u",
        true},
       {"first installed entry of a list",
        {{"home/config/mimeapps.list", DefaultsList(defaults, "gone.desktop; sysbrowser.desktop;")}},
        "sysbrowser.desktop",
        "",
-       "/opt/sys/browser --new-window %U",
+       "sysbrowser --new-window %U",
        true},
       {"user default not installed leaves the class",
        {{"home/config/mimeapps.list", DefaultsList(defaults, "gone.desktop")},
         {"etc/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")}},
        "",
        "sysbrowser.desktop",
-       "/opt/sys/browser --new-window %U",
+       "sysbrowser --new-window %U",
        true},
       {"system list in the data folders",
        {{"sys2/applications/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")}},
        "",
        "sysbrowser.desktop",
-       "/opt/sys/browser --new-window %U",
+       "sysbrowser --new-window %U",
        true},
       {"mimeinfo.cache fallback skips broken files",
        {{"sys1/applications/mimeinfo.cache",
@@ -81,14 +81,14 @@ TEST(XdgAssociationsTest, ChoiceTable) {
          DefaultsList("Removed Associations", "cachebrowser.desktop")}},
        "",
        "sysbrowser.desktop",
-       "/opt/sys/browser --new-window %U",
+       "sysbrowser --new-window %U",
        true},
       {"added associations before the cache",
        {{"sys1/applications/mimeinfo.cache", DefaultsList("MIME Cache", "cachebrowser.desktop")},
         {"etc/mimeapps.list", DefaultsList("Added Associations", "addedbrowser.desktop")}},
        "",
        "addedbrowser.desktop",
-       "/opt/added %u",
+       "addedbrowser %u",
        true},
       {"hidden user copy hides the system's file",
        {{"home/config/mimeapps.list", DefaultsList(defaults, "hiddenmask.desktop")}},
@@ -100,7 +100,7 @@ TEST(XdgAssociationsTest, ChoiceTable) {
        {{"home/config/mimeapps.list", DefaultsList(defaults, "kde4-nested.desktop")}},
        "kde4-nested.desktop",
        "",
-       "/opt/nested %u",
+       "nested %u",
        true},
       {"id climbing out of the folder",
        {{"home/config/mimeapps.list",
@@ -117,15 +117,58 @@ TEST(XdgAssociationsTest, ChoiceTable) {
        false},
       {"desktop file without Exec",
        {{"home/config/mimeapps.list", DefaultsList(defaults, "noexec.desktop")}},
-       "noexec.desktop",
        "",
        "",
+       "",
+       false},
+      {"a default without Exec gives way to the next",
+       {{"home/config/mimeapps.list",
+         DefaultsList(defaults, "noexec.desktop;userbrowser.desktop")}},
+       "userbrowser.desktop",
+       "",
+       "userbrowser %u",
        true},
+      {"a hidden or link default gives way to the system's",
+       {{"home/config/mimeapps.list", DefaultsList(defaults, "hiddenmask.desktop;link.desktop")},
+        {"etc/mimeapps.list", DefaultsList(defaults, "noexec.desktop;sysbrowser.desktop")}},
+       "",
+       "sysbrowser.desktop",
+       "sysbrowser --new-window %U",
+       true},
+      {"the parent type's default",
+       {{"sys2/mime/subclasses", "text/html text/plain\n"},
+        {"home/config/mimeapps.list", "[Default Applications]\ntext/plain=userbrowser.desktop\n"}},
+       "userbrowser.desktop",
+       "",
+       "userbrowser %u",
+       true},
+      {"the type's own application before the parent's default",
+       {{"sys2/mime/subclasses", "text/html text/plain\n"},
+        {"home/config/mimeapps.list", "[Default Applications]\ntext/plain=userbrowser.desktop\n"},
+        {"sys1/applications/mimeinfo.cache", DefaultsList("MIME Cache", "cachebrowser.desktop")}},
+       "",
+       "cachebrowser.desktop",
+       "cachebrowser %u",
+       true},
+      {"a lower list cannot remove what a higher one added",
+       {{"home/config/mimeapps.list", DefaultsList("Added Associations", "addedbrowser.desktop")},
+        {"etc/mimeapps.list", DefaultsList("Removed Associations", "addedbrowser.desktop")}},
+       "",
+       "addedbrowser.desktop",
+       "addedbrowser %u",
+       true},
+      {"a desktop-specific list adds nothing",
+       {{"home/config/kde-mimeapps.list",
+         DefaultsList("Added Associations", "addedbrowser.desktop")}},
+       "",
+       "",
+       "",
+       false},
       {"string escapes of the value",
        {{"etc/mimeapps.list", DefaultsList(defaults, "escaped.desktop")}},
        "",
        "escaped.desktop",
-       "\"/opt/esc browser\" \"--x=a\\\\b\" %u",
+       "\"esc browser\" \"--x=a\\\\b\" %u",
        true},
       {"nothing chosen", {}, "", "", "", false},
   };
@@ -134,7 +177,7 @@ TEST(XdgAssociationsTest, ChoiceTable) {
     TXdgTree tree;
     tree.Standard();
     for (const auto& [file, text] : c.Files) tree.Write(file, text);
-    TXdgAssociations view(tree.Paths());
+    TXdgAssociations view(tree.Paths(), tree.Env());
     EXPECT_EQ(view.Database().UserDefault("text/html"), c.User);
     EXPECT_EQ(view.Database().SystemDefault("text/html"), c.System);
 
@@ -168,7 +211,7 @@ TEST(XdgAssociationsTest, ListFilesRanked) {
     bool UserRecord;  // the choice shows as the user's own
   };
   const std::string defaults = "Default Applications";
-  const std::string user = "/opt/user/browser %u", sys = "/opt/sys/browser --new-window %U";
+  const std::string user = "userbrowser %u", sys = "sysbrowser --new-window %U";
   const std::vector<TCase> cases = {
       {"config home before config dirs",
        {{"home/config/mimeapps.list", DefaultsList(defaults, "userbrowser.desktop")},
@@ -206,7 +249,7 @@ TEST(XdgAssociationsTest, ListFilesRanked) {
        {{"home/share/applications/mimeapps.list",
          DefaultsList("Added Associations", "cachebrowser.desktop")},
         {"etc/mimeapps.list", DefaultsList("Added Associations", "addedbrowser.desktop")}},
-       "/opt/added %u",
+       "addedbrowser %u",
        false},
   };
   for (const auto& c : cases) {
@@ -214,7 +257,7 @@ TEST(XdgAssociationsTest, ListFilesRanked) {
     TXdgTree tree;
     tree.Standard();
     for (const auto& [file, text] : c.Files) tree.Write(file, text);
-    TXdgAssociations view(tree.Paths());
+    TXdgAssociations view(tree.Paths(), tree.Env());
     std::string command, icon;
     int32_t iconIndex = 0;
     EXPECT_TRUE(GetExtAssociation(view, ".htm", command, icon, iconIndex));
@@ -226,22 +269,23 @@ TEST(XdgAssociationsTest, ListFilesRanked) {
 
 TEST(XdgAssociationsTest, BuiltInWebTypesWithoutMimeDatabase) {
   TXdgTree tree;
-  tree.Write("home/share/applications/b.desktop", "[Desktop Entry]\nExec=/opt/b %u\n");
+  tree.Write("home/share/applications/b.desktop",
+             "[Desktop Entry]\nType=Application\nExec=" + tree.Program("b") + " %u\n");
   tree.Write("home/config/mimeapps.list", DefaultsList("Default Applications", "b.desktop"));
-  TXdgAssociations view(tree.Paths());
+  TXdgAssociations view(tree.Paths(), tree.Env());
   EXPECT_EQ(view.Database().MimeTypeOf(".htm"), "text/html");
   EXPECT_EQ(view.Database().MimeTypeOf(".html"), "text/html");
   EXPECT_EQ(view.Database().MimeTypeOf(".txt"), "");
   std::string command, icon;
   int32_t iconIndex = 0;
   EXPECT_TRUE(GetExtAssociation(view, ".htm", command, icon, iconIndex));
-  EXPECT_EQ(command, "/opt/b %u");
+  EXPECT_EQ(command, (tree.Root / "bin/b").string() + " %u");
 }
 
 TEST(XdgAssociationsTest, ClassKeysOfDesktopFiles) {
   TXdgTree tree;
   tree.Standard();
-  TXdgAssociations view(tree.Paths());
+  TXdgAssociations view(tree.Paths(), tree.Env());
   struct TCase {
     std::string Path;
     bool Exists;
@@ -253,7 +297,7 @@ TEST(XdgAssociationsTest, ClassKeysOfDesktopFiles) {
       {"\\sysbrowser.desktop\\shell\\open\\command", true},
       {"\\sysbrowser.desktop\\shell\\edit\\command", false},
       {"\\sysbrowser.desktop\\DefaultIcon", false},
-      {"\\noexec.desktop", true},
+      {"\\noexec.desktop", false},
       {"\\noexec.desktop\\shell\\open", false},
       {"\\broken.desktop", false},
       {"\\hiddenmask.desktop", false},
@@ -272,7 +316,7 @@ TEST(XdgAssociationsTest, ClassKeysOfDesktopFiles) {
 TEST(XdgAssociationsTest, ViewIsReadOnly) {
   TXdgTree tree;
   tree.Standard();
-  TXdgAssociations view(tree.Paths());
+  TXdgAssociations view(tree.Paths(), tree.Env());
   const std::string key = "\\sysbrowser.desktop\\shell\\open\\command";
   EXPECT_EQ(view.CommandSyntax(), TCommandSyntax::DesktopExec);
   EXPECT_EQ(view.OpenKey(TRootKey::ClassesRoot, key, false, false), nullptr);
@@ -283,8 +327,7 @@ TEST(XdgAssociationsTest, ViewIsReadOnly) {
   EXPECT_FALSE(open->DeleteValue(""));
   auto value = open->QueryValue("");
   ASSERT_TRUE(value.has_value());
-  EXPECT_EQ(std::string(value->Data.begin(), value->Data.end()),
-            "/opt/sys/browser --new-window %U");
+  EXPECT_EQ(std::string(value->Data.begin(), value->Data.end()), "sysbrowser --new-window %U");
 }
 
 }  // namespace

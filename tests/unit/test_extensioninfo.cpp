@@ -319,8 +319,14 @@ class TRecordingLauncher final : public ILauncher {
     Calls.push_back({executable, parameters});
     return Result;
   }
+  bool LaunchIn(const std::string& folder, const std::string& executable,
+                const TLaunchParameters& parameters) override {
+    Folders.push_back(folder);
+    return Launch(executable, parameters);
+  }
   bool Result = true;
   std::vector<std::pair<std::string, TLaunchParameters>> Calls;
+  std::vector<std::string> Folders;
 };
 
 TEST(OpenInBrowserTest, Table) {
@@ -348,8 +354,7 @@ TEST(OpenInBrowserTest, Table) {
       {"association without command", exec, "", address, true, false, "", std::nullopt},
       {"program found nowhere", exec, "no-such-browser-anywhere %u", address, true, false, "",
        std::nullopt},
-      {"unbalanced quote in the parameters", exec, "/opt/b/browser \"%u", address, true, false, "",
-       std::nullopt},
+
       // An Exec line is read by its own rules whatever it names.
       {"exec line with .exe in a folder name", exec, "/opt/web.executor/bin/browser %u", address,
        true, true, "/opt/web.executor/bin/browser", TArgumentVector{address}},
@@ -404,6 +409,76 @@ TEST(OpenInBrowserTest, Table) {
       EXPECT_TRUE(launcher.Calls.empty());
     }
   }
+}
+
+// Beside the Exec line, the view gives the desktop file's name, icon, place
+// and working folder, for the other field codes and the start; they come
+// from the key whose command was chosen.
+TEST(OpenInBrowserTest, DesktopFileFactsBesideTheCommand) {
+  TMemoryRegistry reg{TMemoryRegistry::AssociationView};
+  reg.Syntax = TCommandSyntax::DesktopExec;
+  const std::string user =
+      "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.htm";
+  reg.SetText(TRootKey::CurrentUser, user, "ProgID", "mine.desktop");
+  reg.SetText(TRootKey::ClassesRoot, ".htm", "", "sys.desktop");
+  const std::string mine = "mine.desktop\\shell\\open\\command";
+  reg.SetText(TRootKey::ClassesRoot, mine, "", "/b %i %c %k %u");
+  reg.SetText(TRootKey::ClassesRoot, mine, "Name", "Mine");
+  reg.SetText(TRootKey::ClassesRoot, mine, "Icon", "mine-icon");
+  reg.SetText(TRootKey::ClassesRoot, mine, "Location", "/apps/mine.desktop");
+  reg.SetText(TRootKey::ClassesRoot, mine, "Path", "/srv/mine");
+  const std::string sys = "sys.desktop\\shell\\open\\command";
+  reg.SetText(TRootKey::ClassesRoot, sys, "", "/s %c %u");
+  reg.SetText(TRootKey::ClassesRoot, sys, "Name", "Sys");
+  reg.SetText(TRootKey::ClassesRoot, sys, "Path", "/srv/sys");
+  TRecordingLauncher launcher;
+  ASSERT_TRUE(OpenInBrowser("http://x/", reg, launcher, NoEnv));
+  ASSERT_EQ(launcher.Calls.size(), 1u);
+  EXPECT_EQ(launcher.Calls[0].first, "/b");
+  EXPECT_EQ(std::get<TArgumentVector>(launcher.Calls[0].second),
+            (TArgumentVector{"--icon", "mine-icon", "Mine", "/apps/mine.desktop", "http://x/"}));
+  EXPECT_EQ(launcher.Folders, std::vector<std::string>{"/srv/mine"});
+
+  // The user's class without a command: the system's class and its facts.
+  reg.SetText(TRootKey::ClassesRoot, mine, "", "");
+  ASSERT_TRUE(OpenInBrowser("http://x/", reg, launcher, NoEnv));
+  ASSERT_EQ(launcher.Calls.size(), 2u);
+  EXPECT_EQ(launcher.Calls[1].first, "/s");
+  EXPECT_EQ(std::get<TArgumentVector>(launcher.Calls[1].second),
+            (TArgumentVector{"Sys", "http://x/"}));
+  EXPECT_EQ(launcher.Folders.back(), "/srv/sys");
+}
+
+TEST(OpenInBrowserTest, InvalidExecLineIsReported) {
+  TMemoryRegistry reg{TMemoryRegistry::AssociationView};
+  reg.Syntax = TCommandSyntax::DesktopExec;
+  reg.SetText(TRootKey::ClassesRoot, ".htm", "", "b.desktop");
+  const std::string key = "b.desktop\\shell\\open\\command";
+  reg.SetText(TRootKey::ClassesRoot, key, "", "/b 50% %u");
+  reg.SetText(TRootKey::ClassesRoot, key, "Location", "/apps/b.desktop");
+  TRecordingLauncher launcher;
+  try {
+    OpenInBrowser("http://x/", reg, launcher, NoEnv);
+    ADD_FAILURE() << "not reported";
+  } catch (const EExecLineError& error) {
+    EXPECT_STREQ(error.what(),
+                 "The browser's command line in /apps/b.desktop is not valid: a percent sign "
+                 "stands before ' '; \"%%\" is a literal one");
+  }
+  EXPECT_TRUE(launcher.Calls.empty());
+
+  // Without a known file the message names none.
+  TMemoryRegistry bare{TMemoryRegistry::AssociationView};
+  bare.Syntax = TCommandSyntax::DesktopExec;
+  bare.SetText(TRootKey::ClassesRoot, ".htm", "", "Browser");
+  bare.SetText(TRootKey::ClassesRoot, "Browser\\shell\\open\\command", "", "/b \"%u");
+  try {
+    OpenInBrowser("http://x/", bare, launcher, NoEnv);
+    ADD_FAILURE() << "not reported";
+  } catch (const EExecLineError& error) {
+    EXPECT_STREQ(error.what(), "The browser's command line is not valid: a quote is left open");
+  }
+  EXPECT_TRUE(launcher.Calls.empty());
 }
 
 TEST(OpenInBrowserTest, RegistryErrorReachesTheCaller) {

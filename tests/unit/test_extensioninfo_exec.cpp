@@ -13,7 +13,6 @@ namespace vantorel {
 namespace {
 
 using testfixture::EnvOf;
-using testfixture::TPathFixture;
 
 const std::string A = "http://example.com/page?x=1&y=2";
 
@@ -46,10 +45,14 @@ TEST(ExecLineTest, Table) {
       {"double percent is one percent", "/b --title=100%% %u", A, "/b", {"--title=100%", A}},
       {"double percent in the program", "/opt/50%%/b %u", A, "/opt/50%/b", {A}},
       {"no code: address appended", "/b --private", A, "/b", {"--private", A}},
-      {"percent before a non-letter stays", "/b 50% \"%u\"", A, "/b", {"50%", A}},
-      {"percent before a quote stays", "/b %\"x\"", A, "/b", {"%x", A}},
-      {"escaped percent is no code", "/b \\%u \"\\%u\"", A, "/b", {"%u", "\\%u", A}},
-      {"lone trailing percent stays", "/b x%", A, "/b", {"x%", A}},
+      {"backslash before a percent in quotes is no code", "/b \"\\%u\" %u", A, "/b", {"\\%u", A}},
+      {"reserved characters inside quotes",
+       "/b \"a;b|c&d<e>f~g*h?i#j(k)l'm\" %u",
+       A,
+       "/b",
+       {"a;b|c&d<e>f~g*h?i#j(k)l'm", A}},
+      {"deprecated codes removed", "/b %d %D %n %N %v %m x%dy %u", A, "/b", {"xy", A}},
+      {"a second address code is dropped", "/b %u %U %f --x", A, "/b", {A, "--x"}},
       {"program alone", "/b", A, "/b", {A}},
       {"code inside quotes", "/b \"--url=%u\"", A, "/b", {"--url=" + A}},
       {"escapes in quotes kept", "/b \"a\\\"b\\\\c\" %u", A, "/b", {"a\"b\\c", A}},
@@ -63,7 +66,7 @@ TEST(ExecLineTest, Table) {
       {"quotes in the address", "/b %u", "http://x/?q=\"a b\"", "/b", {"http://x/?q=\"a b\""}},
       {"doubled quotes and backslashes in the address", "/b %u", quotes, "/b", {quotes}},
       {"doubled quotes and backslashes appended", "/b -x", quotes, "/b", {"-x", quotes}},
-      {"no variables expanded from a shell", "/b $HOME %u", A, "/b", {"$HOME", A}},
+      {"no variables expanded from a shell", "/b \"\\$HOME\" %u", A, "/b", {"$HOME", A}},
       // ".exe" means nothing to these rules, wherever it stands.
       {"folder name holding .exe",
        "/opt/web.executor/bin/browser %u",
@@ -86,35 +89,57 @@ TEST(ExecLineTest, Table) {
   }
 }
 
-TEST(ExecLineTest, ProgramLookedUpInPath) {
-  TPathFixture fixture;
-  const auto env = EnvOf({{"PATH", fixture.Path()}, {"APPS", (fixture.Root / "second").string()}});
+// Lines the format calls invalid are refused whole, whatever their program.
+TEST(ExecLineTest, InvalidLinesAreRefused) {
+  const std::vector<std::string> invalid = {
+      "\"/b %u",       "/b \"%u",     "/b a\"b",   "/b 'a b'",     "/b a\\ b",
+      "/b >x %u",      "/b <x %u",    "/b ~/x %u", "/b a|b %u",    "/b a&b %u",
+      "/b a;b %u",     "/b $HOME %u", "/b * %u",   "/b ? %u",      "/b #x %u",
+      "/b (x) %u",     "/b `id` %u",  "/b 50% %u", "/b x%",        "/b %\"x\" %u",
+      "/b %x",         "/b %z %u",    "/b %1",     "/b \"%q\" %u", "/b \"50% off\" %u",
+      "/opt/a=b/b %u", "/b%u x",      "%u",        "/b%",          "/b %u \"",
+  };
+  for (const auto& line : invalid) {
+    SCOPED_TRACE(line);
+    EXPECT_THROW(BuildExecCommand(line, A, EnvOf({})), EExecLineError);
+  }
+  // Reported even when the program is installed nowhere.
+  EXPECT_THROW(BuildExecCommand("nowhere-browser ;x %u", A, EnvOf({{"PATH", "/nonexistent"}})),
+               EExecLineError);
+  // The program's own word only.
+  EXPECT_THROW(ExecProgram("/b;x", EnvOf({})), EExecLineError);
+  EXPECT_NO_THROW(ExecProgram("/b ;x", EnvOf({})));
+}
+
+TEST(ExecLineTest, FieldCodesFromTheDesktopFile) {
+  const TDesktopEntryFacts facts{"Web Browser", "web-browser", "/usr/share/applications/b.desktop",
+                                 "/srv/work"};
+  const TDesktopEntryFacts none{};
+  const TDesktopEntryFacts codes{"%u %i", "", "", ""};
   struct TCase {
     const char* Name;
     std::string Command;
-    std::optional<std::string> Executable;  // nullopt: nothing to start
+    const TDesktopEntryFacts& Facts;
+    std::vector<std::string> Arguments;
   };
   const std::vector<TCase> cases = {
-      {"found in the second folder", "fakebrowser %u",
-       (fixture.Root / "second" / "fakebrowser").string()},
-      {"first folder wins", "twice %u", (fixture.Root / "first" / "twice").string()},
-      {"a folder of that name is skipped", "folderbrowser %u",
-       (fixture.Root / "second" / "folderbrowser").string()},
-      {"a .exe name is looked up the same way", "winbrowser.exe %u",
-       (fixture.Root / "second" / "winbrowser.exe").string()},
-      {"found nowhere", "nowhere-browser %u", std::nullopt},
-      {"unterminated quote", "\"fakebrowser %u", std::nullopt},
-      {"unterminated quote in the arguments", "fakebrowser \"%u", std::nullopt},
-      {"empty program", "\"\" %u", std::nullopt},
-      {"blanks only", " \t ", std::nullopt},
-      {"relative folder", "second/fakebrowser %u", std::nullopt},
-      {"no variable references", "%APPS%/fakebrowser %u", std::nullopt},
+      {"icon as two arguments", "/b %i %u", facts, {"--icon", "web-browser", A}},
+      {"no icon, no arguments", "/b %i %u", none, {A}},
+      {"icon inside a word", "/b --i=%i %u", facts, {"--i=web-browser", A}},
+      {"name", "/b --class %c %u", facts, {"--class", "Web Browser", A}},
+      {"name inside quotes", "/b \"%c: %u\"", facts, {"Web Browser: " + A}},
+      {"no name, no argument", "/b %c %u", none, {A}},
+      {"location", "/b -k %k %u", facts, {"-k", "/usr/share/applications/b.desktop", A}},
+      {"no location, no argument", "/b %k %u", none, {A}},
+      {"empty quoted name stays an argument", "/b \"%c\" %u", none, {"", A}},
+      {"codes expanded once", "/b %c %u", codes, {"%u %i", A}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto command = BuildExecCommand(c.Command, A, env);
-    EXPECT_EQ(command ? std::optional<std::string>(command->Executable) : std::nullopt,
-              c.Executable);
+    auto command = BuildExecCommand(c.Command, A, c.Facts, EnvOf({}));
+    ASSERT_TRUE(command.has_value());
+    EXPECT_EQ(command->Arguments, c.Arguments);
+    EXPECT_EQ(command->WorkingFolder, c.Facts.WorkingFolder);
   }
 }
 
@@ -153,8 +178,9 @@ TEST(ExecWordsTest, SplitTable) {
       {"a\"b c\"d", std::vector<std::string>{"ab cd"}},
       {"\"\\\"\\`\\$\\\\\"", std::vector<std::string>{"\"`$\\"}},
       {"\"\\n\"", std::vector<std::string>{"\\n"}},  // not an escape inside quotes
-      {"a\\ b", std::vector<std::string>{"a b"}},
-      {"'a b'", std::vector<std::string>{"'a", "b'"}},  // single quotes are plain characters
+      {"a\\ b", std::nullopt},                       // reserved characters must be quoted
+      {"'a b'", std::nullopt},
+      {"\"'a b'\"", std::vector<std::string>{"'a b'"}},
       {"%u %% 50%", std::vector<std::string>{"%u", "%%", "50%"}},  // percent signs as written
       {"", std::vector<std::string>{}},
       {"\"open", std::nullopt},

@@ -27,6 +27,11 @@ void WriteErrno(int fd, int error) {
 class TPosixLauncher final : public ILauncher {
  public:
   bool Launch(const std::string& executable, const TLaunchParameters& parameters) override {
+    return LaunchIn({}, executable, parameters);
+  }
+
+  bool LaunchIn(const std::string& folder, const std::string& executable,
+                const TLaunchParameters& parameters) override {
     // A Windows parameter string means nothing to a program here, and
     // splitting it by other rules would change what it says.
     const auto* arguments = std::get_if<TArgumentVector>(&parameters);
@@ -70,6 +75,12 @@ class TPosixLauncher final : public ILauncher {
         _exit(127);
       }
       if (null != STDIN_FILENO) close(null);
+      // A folder that cannot be entered fails the start, as the program was
+      // written to run there.
+      if (!folder.empty() && chdir(folder.c_str()) != 0) {
+        WriteErrno(status[1], errno);
+        _exit(127);
+      }
       execve(executable.c_str(), argv.data(), environ);
       WriteErrno(status[1], errno);
       _exit(127);

@@ -36,7 +36,8 @@ std::unique_ptr<IAssociationView> CreateAssociationView() {
   return std::make_unique<TXdgAssociations>(XdgPathsFromEnvironment());
 }
 
-TXdgAssociations::TXdgAssociations(TXdgPaths paths) : Mime(std::move(paths)) {}
+TXdgAssociations::TXdgAssociations(TXdgPaths paths, TEnvLookup env)
+    : Mime(std::move(paths), std::move(env)) {}
 
 TCommandSyntax TXdgAssociations::CommandSyntax() const {
   return TCommandSyntax::DesktopExec;
@@ -71,13 +72,15 @@ std::optional<TValues> TXdgAssociations::KeyValues(TRootKey root, const std::str
   if (segments.size() >= 2 && !SameWord(segments[1], "shell")) return std::nullopt;
   if (segments.size() >= 3 && !SameWord(segments[2], "open")) return std::nullopt;
   if (segments.size() >= 4 && !SameWord(segments[3], "command")) return std::nullopt;
-  auto exec = Mime.DesktopExec(name);
-  if (!exec) return std::nullopt;
-  if (segments.size() <= 2) return TValues{};
-  // Without an Exec line there is no verb to offer.
-  if (exec->empty()) return std::nullopt;
-  if (segments.size() == 3) return TValues{};
-  return TValues{{"", *exec}};
+  auto app = Mime.Application(name);
+  if (!app) return std::nullopt;
+  if (segments.size() <= 3) return TValues{};
+  // Beside the Exec line, what its other field codes and the Path key need.
+  return TValues{{"", app->Exec},
+                 {"Name", app->Facts.Name},
+                 {"Icon", app->Facts.Icon},
+                 {"Location", app->Facts.Location},
+                 {"Path", app->Facts.WorkingFolder}};
 }
 
 bool TXdgAssociations::KeyExists(TRootKey root, const std::string& path) {

@@ -6,7 +6,9 @@
 //   ClassesRoot \<ext>  exists when the system has a default; its default
 //       value is the desktop file id.
 //   ClassesRoot \<id>.desktop[\shell[\open[\command]]]  exists for an installed
-//       desktop file; the command's default value is its Exec line.
+//       desktop file that can be started; the command's default value is its
+//       Exec line, and its values "Name", "Icon", "Location" and "Path" are
+//       what the line's other field codes and its working folder need.
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +21,7 @@ namespace vantorel {
 
 class TXdgAssociations final : public IAssociationView {
  public:
-  explicit TXdgAssociations(TXdgPaths paths);
+  explicit TXdgAssociations(TXdgPaths paths, TEnvLookup env = ProcessEnvironment);
 
   bool KeyExists(TRootKey root, const std::string& path) override;
   // Only read-only opening succeeds.

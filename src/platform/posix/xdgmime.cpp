@@ -1,5 +1,7 @@
 #include "platform/posix/xdgmime.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -134,9 +136,39 @@ bool IsKeyChar(char c) {
 }
 
 struct TDesktopEntry {
-  bool Hidden = false;
-  std::optional<std::string> Type;
-  std::optional<std::string> Exec;
+  // The keys of the [Desktop Entry] group, string escapes undone; localized
+  // keys keep their "[locale]" part.
+  std::vector<std::pair<std::string, std::string>> Keys;
+
+  std::optional<std::string> Value(const std::string& key) const {
+    for (const auto& [name, value] : Keys)
+      if (name == key) return value;
+    return std::nullopt;
+  }
+  // A localized key by the locale rules: lang_COUNTRY@MODIFIER, then
+  // lang_COUNTRY, lang@MODIFIER, lang, and last the key itself.
+  std::string Localized(const std::string& key, const std::string& locale) const {
+    std::string lang = locale, country, modifier;
+    if (const auto at = lang.find('@'); at != std::string::npos) {
+      modifier = lang.substr(at);
+      lang.erase(at);
+    }
+    if (const auto dot = lang.find('.'); dot != std::string::npos) lang.erase(dot);
+    if (const auto bar = lang.find('_'); bar != std::string::npos) {
+      country = lang.substr(bar);
+      lang.erase(bar);
+    }
+    std::vector<std::string> tries;
+    if (!lang.empty() && lang != "C" && lang != "POSIX") {
+      if (!country.empty() && !modifier.empty()) tries.push_back(lang + country + modifier);
+      if (!country.empty()) tries.push_back(lang + country);
+      if (!modifier.empty()) tries.push_back(lang + modifier);
+      tries.push_back(lang);
+    }
+    for (const auto& name : tries)
+      if (auto value = Value(key + "[" + name + "]")) return *value;
+    return Value(key).value_or("");
+  }
 };
 
 // Desktop files are read strictly: a line that is neither a comment, a group
@@ -166,13 +198,21 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const std::string& text) {
     if (nameEnd == 0) return std::nullopt;
     if (nameEnd < key.size() && (key[nameEnd] != '[' || key.back() != ']')) return std::nullopt;
     if (!inMain) continue;
-    const std::string value = TrimLine(line.substr(eq + 1));
-    if (key == "Hidden") entry.Hidden = value == "true";
-    if (key == "Type") entry.Type = value;
-    if (key == "Exec") entry.Exec = UnescapeValue(value);
+    // Of two equal keys the later counts.
+    std::string value = UnescapeValue(TrimLine(line.substr(eq + 1)));
+    const auto same = std::find_if(entry.Keys.begin(), entry.Keys.end(),
+                                   [&](const auto& pair) { return pair.first == key; });
+    if (same != entry.Keys.end())
+      same->second = std::move(value);
+    else
+      entry.Keys.emplace_back(key, std::move(value));
   }
   if (!sawGroup) return std::nullopt;
   return entry;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 std::optional<std::string> Environment(const char* name) {
@@ -201,10 +241,16 @@ TXdgPaths XdgPathsFromEnvironment() {
   paths.ConfigDirs = FolderList("XDG_CONFIG_DIRS", "/etc/xdg");
   for (auto& desktop : Split(Environment("XDG_CURRENT_DESKTOP").value_or(""), ':'))
     if (!desktop.empty()) paths.Desktops.push_back(AsciiLower(desktop));
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (auto locale = Environment(name)) {
+      paths.MessagesLocale = *locale;
+      break;
+    }
   return paths;
 }
 
-TXdgMimeDatabase::TXdgMimeDatabase(TXdgPaths paths) : Paths(std::move(paths)) {}
+TXdgMimeDatabase::TXdgMimeDatabase(TXdgPaths paths, TEnvLookup env)
+    : Paths(std::move(paths)), Env(std::move(env)) {}
 
 std::string TXdgMimeDatabase::MimeTypeOf(const std::string& ext) const {
   if (ext.size() < 2 || ext[0] != '.') return {};
@@ -242,87 +288,192 @@ std::string TXdgMimeDatabase::MimeTypeOf(const std::string& ext) const {
   return best;
 }
 
-std::optional<std::string> TXdgMimeDatabase::DesktopExec(const std::string& desktopId) const {
-  if (!IsSafeDesktopId(desktopId)) return std::nullopt;
+std::vector<std::string> TXdgMimeDatabase::TypeAndParents(const std::string& mimeType) const {
+  std::vector<std::string> types;
+  if (mimeType.empty()) return types;
+  // "child parent" lines, every folder's, the more important first.
+  std::vector<std::pair<std::string, std::string>> links;
+  std::vector<std::string> folders;
+  if (!Paths.DataHome.empty()) folders.push_back(Paths.DataHome);
+  folders.insert(folders.end(), Paths.DataDirs.begin(), Paths.DataDirs.end());
+  for (const auto& folder : folders) {
+    auto text = ReadFile(fs::path(folder) / "mime" / "subclasses");
+    if (!text) continue;
+    for (const auto& raw : Lines(*text)) {
+      const std::string line = TrimLine(raw);
+      if (line.empty() || line[0] == '#') continue;
+      const std::size_t space = line.find(' ');
+      if (space == std::string::npos) continue;
+      links.emplace_back(line.substr(0, space), TrimLine(line.substr(space + 1)));
+    }
+  }
+  // Breadth first: every parent of a type before any grandparent.
+  types.push_back(mimeType);
+  for (std::size_t i = 0; i < types.size(); ++i)
+    for (const auto& [child, parent] : links)
+      if (child == types[i] && !parent.empty() && !Contains(types, parent)) types.push_back(parent);
+  return types;
+}
+
+std::vector<std::string> TXdgMimeDatabase::ApplicationFolders() const {
   std::vector<std::string> folders;
   if (!Paths.DataHome.empty()) folders.push_back(Paths.DataHome + "/applications");
   for (const auto& dir : Paths.DataDirs) folders.push_back(dir + "/applications");
-  for (const auto& folder : folders) {
-    auto file = ResolveDesktopFile(folder, desktopId);
-    if (!file) continue;
-    // The first file found decides, so a hidden copy in the user's folder
-    // hides the system's.
-    auto text = ReadFile(*file);
-    if (!text) return std::nullopt;
-    auto entry = ParseDesktopEntry(*text);
-    if (!entry || entry->Hidden) return std::nullopt;
-    if (entry->Type && *entry->Type != "Application") return std::nullopt;
-    return entry->Exec.value_or("");
+  return folders;
+}
+
+int TXdgMimeDatabase::FolderOf(const std::string& desktopId) const {
+  if (!IsSafeDesktopId(desktopId)) return -1;
+  const auto folders = ApplicationFolders();
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    if (ResolveDesktopFile(folders[i], desktopId)) return static_cast<int>(i);
+  return -1;
+}
+
+std::optional<TDesktopApp> TXdgMimeDatabase::Application(const std::string& desktopId) const {
+  const int folder = FolderOf(desktopId);
+  if (folder < 0) return std::nullopt;
+  // The first file found decides, so a hidden or broken copy in the user's
+  // folder hides the system's.
+  const auto file = ResolveDesktopFile(ApplicationFolders()[folder], desktopId);
+  auto text = file ? ReadFile(*file) : std::nullopt;
+  auto entry = text ? ParseDesktopEntry(*text) : std::nullopt;
+  if (!entry) return std::nullopt;
+  if (entry->Value("Type") != "Application" || entry->Value("Hidden") == "true")
+    return std::nullopt;
+  const std::string exec = entry->Value("Exec").value_or("");
+  if (exec.empty()) return std::nullopt;
+  const std::string tryExec = entry->Value("TryExec").value_or("");
+  if (!tryExec.empty()) {
+    const std::string found = FindExecutable(tryExec, Env);
+    std::error_code error;
+    if (found.empty() || !fs::is_regular_file(found, error) || ::access(found.c_str(), X_OK) != 0)
+      return std::nullopt;
   }
-  return std::nullopt;
+  // A program that is not installed: the desktop file outlived it. A line
+  // that breaks the rules is kept, to be reported when it is started rather
+  // than silently passed over.
+  try {
+    if (!ExecProgram(exec, Env)) return std::nullopt;
+  } catch (const EExecLineError&) {
+  }
+  TDesktopApp app;
+  app.Id = desktopId;
+  app.Exec = exec;
+  app.Facts.Name = entry->Localized("Name", Paths.MessagesLocale);
+  app.Facts.Icon = entry->Value("Icon").value_or("");
+  app.Facts.Location = file->string();
+  app.Facts.WorkingFolder = entry->Value("Path").value_or("");
+  return app;
 }
 
 std::vector<TXdgMimeDatabase::TListFile> TXdgMimeDatabase::ListFiles() const {
   std::vector<TListFile> files;
   // Within one folder the desktop's own lists come before the generic one.
-  const auto addFolder = [&](const std::string& folder, bool user) {
+  const auto addFolder = [&](const std::string& folder, bool user, int level) {
     for (const auto& desktop : Paths.Desktops)
-      files.push_back({folder + "/" + desktop + "-mimeapps.list", user});
-    files.push_back({folder + "/mimeapps.list", user});
+      files.push_back({folder + "/" + desktop + "-mimeapps.list", user, true, level});
+    files.push_back({folder + "/mimeapps.list", user, false, level});
   };
-  if (!Paths.ConfigHome.empty()) addFolder(Paths.ConfigHome, true);
-  for (const auto& dir : Paths.ConfigDirs) addFolder(dir, false);
+  if (!Paths.ConfigHome.empty()) addFolder(Paths.ConfigHome, true, -1);
+  for (const auto& dir : Paths.ConfigDirs) addFolder(dir, false, -1);
   // The older place of the user's list ranks below the administrator's.
-  if (!Paths.DataHome.empty()) addFolder(Paths.DataHome + "/applications", true);
-  for (const auto& dir : Paths.DataDirs) addFolder(dir + "/applications", false);
+  const auto folders = ApplicationFolders();
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    addFolder(folders[i], i == 0 && !Paths.DataHome.empty(), static_cast<int>(i));
   return files;
 }
 
-std::optional<std::pair<std::string, const TXdgMimeDatabase::TListFile*>>
-TXdgMimeDatabase::FirstInstalled(const std::vector<TListFile>& files, const std::string& group,
-                                 const std::string& mimeType,
-                                 const std::vector<std::string>& removed) const {
-  for (const auto& file : files) {
-    auto list = ListValue(file.Path, group, mimeType);
-    if (!list) continue;
-    for (const auto& id : DesktopIds(*list)) {
-      if (std::find(removed.begin(), removed.end(), id) != removed.end()) continue;
-      if (DesktopExec(id)) return std::make_pair(id, &file);
+std::vector<std::string> TXdgMimeDatabase::DeclaredIn(int folder,
+                                                      const std::string& mimeType) const {
+  const std::string root = ApplicationFolders()[folder];
+  // The folder's cache says it when there is one; otherwise its desktop
+  // files are read, as the cache would have been made from them.
+  if (auto cached = ListValue(root + "/mimeinfo.cache", "MIME Cache", mimeType))
+    return DesktopIds(*cached);
+  if (ReadFile(root + "/mimeinfo.cache")) return {};
+  std::vector<std::string> ids;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().extension() != ".desktop") continue;
+    std::string id = it->path().lexically_relative(root).string();
+    std::replace(id.begin(), id.end(), '/', '-');
+    auto text = ReadFile(it->path());
+    auto entry = text ? ParseDesktopEntry(*text) : std::nullopt;
+    if (!entry) continue;
+    for (const auto& type : DesktopIds(entry->Value("MimeType").value_or("")))
+      if (type == mimeType) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::vector<std::string> TXdgMimeDatabase::Associations(const std::string& mimeType) const {
+  std::vector<std::string> found, removed;
+  if (mimeType.empty()) return found;
+  // A list's additions and removals reach the desktop files of its own
+  // folder and of less important ones, never a file that a more important
+  // folder's copy hides; the config folders come before every data folder.
+  const auto reaches = [&](const TListFile& file, const std::string& id) {
+    const int folder = FolderOf(id);
+    return folder >= 0 && folder >= file.Level;
+  };
+  const auto files = ListFiles();
+  const int folders = static_cast<int>(ApplicationFolders().size());
+  std::size_t next = 0;
+  for (int level = -1; level < folders; ++level) {
+    for (; next < files.size() && files[next].Level == level; ++next) {
+      const TListFile& file = files[next];
+      if (file.DesktopSpecific) continue;
+      // What an earlier list added stays: a later one can only keep its own
+      // and the desktop files' additions out.
+      if (auto list = ListValue(file.Path, "Added Associations", mimeType))
+        for (const auto& id : DesktopIds(*list))
+          if (reaches(file, id) && !Contains(removed, id) && !Contains(found, id))
+            found.push_back(id);
+      if (auto list = ListValue(file.Path, "Removed Associations", mimeType))
+        for (const auto& id : DesktopIds(*list))
+          if (reaches(file, id) && !Contains(found, id)) removed.push_back(id);
     }
+    if (level < 0) continue;
+    for (const auto& id : DeclaredIn(level, mimeType))
+      if (FolderOf(id) == level && !Contains(removed, id) && !Contains(found, id))
+        found.push_back(id);
+  }
+  return found;
+}
+
+std::optional<TXdgChoice> TXdgMimeDatabase::Choose(const std::string& mimeType,
+                                                   bool userDefaults) const {
+  const auto files = ListFiles();
+  // An application for the type itself beats a default for a parent type.
+  for (const auto& type : TypeAndParents(mimeType)) {
+    for (const auto& file : files) {
+      if (file.User && !userDefaults) continue;
+      auto list = ListValue(file.Path, "Default Applications", type);
+      if (!list) continue;
+      for (const auto& id : DesktopIds(*list))
+        if (Application(id)) return TXdgChoice{id, file.User};
+    }
+    for (const auto& id : Associations(type))
+      if (Application(id)) return TXdgChoice{id, false};
   }
   return std::nullopt;
 }
 
+std::optional<TXdgChoice> TXdgMimeDatabase::DefaultApplication(const std::string& mimeType) const {
+  return Choose(mimeType, true);
+}
+
 std::string TXdgMimeDatabase::UserDefault(const std::string& mimeType) const {
-  if (mimeType.empty()) return {};
-  const auto files = ListFiles();
-  auto found = FirstInstalled(files, "Default Applications", mimeType, {});
-  return found && found->second->User ? found->first : std::string();
+  auto choice = Choose(mimeType, true);
+  return choice && choice->User ? choice->Id : std::string();
 }
 
 std::string TXdgMimeDatabase::SystemDefault(const std::string& mimeType) const {
-  if (mimeType.empty()) return {};
-  const auto allFiles = ListFiles();
-  std::vector<TListFile> systemFiles;
-  std::copy_if(allFiles.begin(), allFiles.end(), std::back_inserter(systemFiles),
-               [](const TListFile& file) { return !file.User; });
-  if (auto found = FirstInstalled(systemFiles, "Default Applications", mimeType, {}))
-    return found->first;
-  // No default anywhere: the applications that declare the type, less those
-  // the lists remove.
-  std::vector<std::string> removed;
-  for (const auto& file : allFiles)
-    if (auto list = ListValue(file.Path, "Removed Associations", mimeType))
-      for (auto& id : DesktopIds(*list)) removed.push_back(id);
-  if (auto found = FirstInstalled(allFiles, "Added Associations", mimeType, removed))
-    return found->first;
-  std::vector<TListFile> caches;
-  if (!Paths.DataHome.empty())
-    caches.push_back({Paths.DataHome + "/applications/mimeinfo.cache", true});
-  for (const auto& dir : Paths.DataDirs)
-    caches.push_back({dir + "/applications/mimeinfo.cache", false});
-  auto found = FirstInstalled(caches, "MIME Cache", mimeType, removed);
-  return found ? found->first : std::string();
+  auto choice = Choose(mimeType, false);
+  return choice ? choice->Id : std::string();
 }
 
 }  // namespace vantorel

@@ -1,10 +1,14 @@
 #pragma once
-// The desktop's file associations: the shared MIME database's globs, the
-// mimeapps.list files in their ranked folders, mimeinfo.cache and the
-// installed desktop files.
+// The desktop's file associations: the shared MIME database's globs and
+// subclasses, the mimeapps.list files in their ranked folders, the installed
+// desktop files and their mimeinfo.cache.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "about/desktopexec.h"
+#include "about/environment.h"
 
 namespace vantorel {
 
@@ -14,42 +18,70 @@ struct TXdgPaths {
   std::string ConfigHome;               // $XDG_CONFIG_HOME
   std::vector<std::string> ConfigDirs;  // $XDG_CONFIG_DIRS
   std::vector<std::string> Desktops;    // $XDG_CURRENT_DESKTOP, lower-cased
+  std::string MessagesLocale;           // $LC_ALL, $LC_MESSAGES or $LANG: for translated names
 };
 
 // The folders named by the environment, with the XDG defaults.
 TXdgPaths XdgPathsFromEnvironment();
 
+// An installed desktop file that can be started.
+struct TDesktopApp {
+  std::string Id;
+  std::string Exec;
+  TDesktopEntryFacts Facts;
+};
+
+// The application that opens a type, and whether the user's own default
+// list named it.
+struct TXdgChoice {
+  std::string Id;
+  bool User = false;
+};
+
 class TXdgMimeDatabase {
  public:
-  explicit TXdgMimeDatabase(TXdgPaths paths);
+  // env gives the PATH in which TryExec and Exec programs are looked for.
+  explicit TXdgMimeDatabase(TXdgPaths paths, TEnvLookup env = ProcessEnvironment);
 
   // The MIME type of an extension (with its dot), or empty.
   std::string MimeTypeOf(const std::string& ext) const;
-  // The default application in effect for the type when it comes from one of
-  // the user's own lists; empty when there is none or a list of higher rank
-  // (the administrator's) decides.
+  // The type, then its parent types from the subclass data, nearest first.
+  std::vector<std::string> TypeAndParents(const std::string& mimeType) const;
+  // The application in effect for the type: for the type and then for each
+  // parent, the first usable default of the ranked lists, else the first
+  // usable application associated with it.
+  std::optional<TXdgChoice> DefaultApplication(const std::string& mimeType) const;
+  // DefaultApplication's id when the user's own list chose it, else empty.
   std::string UserDefault(const std::string& mimeType) const;
-  // The installed desktop file id that the administrator's and distribution's
-  // lists, the added associations or the cache offer for the type, or empty.
+  // The same choice made without the user's own default lists, or empty.
   std::string SystemDefault(const std::string& mimeType) const;
-  // The Exec line of an installed, visible desktop file: nullopt when it is
-  // missing, hidden or unreadable; empty when it has no Exec key.
-  std::optional<std::string> DesktopExec(const std::string& desktopId) const;
+  // The applications associated with the type itself, most preferred first:
+  // the added associations and the desktop files that declare the type, less
+  // the removed ones, folder by folder.
+  std::vector<std::string> Associations(const std::string& mimeType) const;
+  // The desktop file of that id when it can be started: the first file of
+  // that id decides; it must be an Application, not Hidden, with an Exec
+  // line whose program and TryExec are installed executables.
+  std::optional<TDesktopApp> Application(const std::string& desktopId) const;
 
  private:
   struct TListFile {
     std::string Path;
-    bool User;  // written by the user, not by the administrator or distribution
+    bool User;             // written by the user, not by the administrator or distribution
+    bool DesktopSpecific;  // <desktop>-mimeapps.list: defaults only
+    int Level;             // its applications folder; -1 for the config folders
   };
+  std::vector<std::string> ApplicationFolders() const;
   // Every mimeapps.list, most important first.
   std::vector<TListFile> ListFiles() const;
-  // The first installed id of group's entry for the type, file by file;
-  // nullopt when none.
-  std::optional<std::pair<std::string, const TListFile*>> FirstInstalled(
-      const std::vector<TListFile>& files, const std::string& group, const std::string& mimeType,
-      const std::vector<std::string>& removed) const;
+  // The applications folder that holds the id's first file, or -1.
+  int FolderOf(const std::string& desktopId) const;
+  // The ids that declare the type among the desktop files of one folder.
+  std::vector<std::string> DeclaredIn(int folder, const std::string& mimeType) const;
+  std::optional<TXdgChoice> Choose(const std::string& mimeType, bool userDefaults) const;
 
   TXdgPaths Paths;
+  TEnvLookup Env;
 };
 
 }  // namespace vantorel
