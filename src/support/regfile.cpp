@@ -245,15 +245,16 @@ TScan ScanHexList(const std::string_view line, std::vector<uint8_t>& out, std::s
 
 // --- Writing ----------------------------------------------------------------------
 
-// Text that a quoted form in this encoding carries so that regedit reads it
-// back unchanged: in 8-bit files regedit reads the ANSI code page, so a
-// UTF-8 file quotes ASCII only and a 1252 file what 1252 has.
+// Text the quoted form carries in this encoding: one line of characters the
+// encoding has, with no control character but tab and the line breaks that
+// \n and \r stand for. regedit reads an 8-bit file in the ANSI code page, so
+// it takes anything but ASCII in a UTF-8 file otherwise than we do; the
+// file's own encoding is kept all the same (a new file is UTF-16).
 bool Quotable(std::string_view text, TRegEncoding form) {
   if (!IsUtf8(text)) return false;
   for (char c : text) {
     auto u = static_cast<unsigned char>(c);
     if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-    if (u >= 0x80 && form == TRegEncoding::Utf8) return false;
   }
   return form != TRegEncoding::Ansi || Utf8To1252(text).has_value();
 }
@@ -320,10 +321,7 @@ std::optional<std::vector<std::string>> FormatValue(std::string_view name, const
     return std::vector<std::string>{head + Quote(text)};
 
   std::vector<uint8_t> bytes = value.Data;
-  if (type == TRegDataType::String) {
-    // hex(1) is stored as it stands in every encoding: UTF-16 carries anything.
-    bytes = LittleEndian(WidenKeepingBytes(text) + u'\0');
-  } else if (type == TRegDataType::ExpandString) {
+  if (type == TRegDataType::String || type == TRegDataType::ExpandString) {
     auto converted = TextBytes(WidenKeepingBytes(text) + u'\0', form);
     if (!converted) return std::nullopt;
     bytes = *converted;
@@ -461,9 +459,8 @@ TDataResult ParseData(std::string_view s, const std::vector<TLine>& lines, std::
     line = lines[at].Text;
   }
   auto dataType = static_cast<TRegDataType>(type);
-  if (dataType == TRegDataType::String) {
-    bytes = TextOfUnits(FromLittleEndian(bytes));
-  } else if (dataType == TRegDataType::ExpandString || dataType == TRegDataType::MultiString) {
+  if (dataType == TRegDataType::String || dataType == TRegDataType::ExpandString ||
+      dataType == TRegDataType::MultiString) {
     // regedit takes these as ANSI text in an 8-bit file, as UTF-16 in a UTF-16 one.
     std::u16string units;
     if (form == TRegEncoding::Utf16) {
@@ -471,7 +468,7 @@ TDataResult ParseData(std::string_view s, const std::vector<TLine>& lines, std::
     } else {
       for (uint8_t b : bytes) units += static_cast<char16_t>(From1252(b));
     }
-    bytes = dataType == TRegDataType::ExpandString ? TextOfUnits(units) : LittleEndian(units);
+    bytes = dataType == TRegDataType::MultiString ? LittleEndian(units) : TextOfUnits(units);
   }
   result.Ok = true;
   result.Value = TRegValue{dataType, std::move(bytes)};
@@ -488,6 +485,13 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
     if (error) *error = TRegParseError{line, std::move(message)};
     return std::nullopt;
   };
+  if (bytes.empty()) {
+    // A new file takes the form regedit exports: every value in it reaches
+    // regedit intact, whatever its text, and editors read it as text.
+    file.Form = TRegEncoding::Utf16;
+    file.Eol = "\r\n";
+    return file;
+  }
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
     return fail(1, "starts with a UTF-8 byte order mark, after which regedit imports nothing");
   if (bytes.substr(0, 2) == "\xFE\xFF")

@@ -38,6 +38,8 @@ class TRegFile {
   // nullopt when regedit would import nothing from the file (no header, a
   // UTF-8 byte order mark); error (if given) says where and why. Lines that
   // regedit skips one by one are skipped here too and listed in Skipped.
+  // No bytes at all make a new file, which is written as regedit exports:
+  // UTF-16LE with its mark, "Windows Registry Editor Version 5.00", CR LF.
   static std::optional<TRegFile> Parse(std::string_view bytes, TRegParseError* error = nullptr);
 
   // Skipped lines, and lines regedit reads with a warning, with the reason.
@@ -54,8 +56,9 @@ class TRegFile {
   // Every key the file leaves with a section of its own, and its values.
   std::vector<TRegKeyValues> Keys() const;
 
-  // false when the value cannot be written in this file's encoding so that
-  // regedit reads it back unchanged.
+  // false when the file's encoding cannot carry the value (a 1252 file and
+  // text beyond 1252; hex(1), hex(2) and hex(7) text beyond 1252, or bytes
+  // that are not UTF-8, in any 8-bit file).
   bool Set(std::string_view key, std::string_view name, const TRegValue& value);
   // true when a value was there.
   bool Remove(std::string_view key, std::string_view name);

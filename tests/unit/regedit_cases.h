@@ -32,6 +32,8 @@ struct TCase {
   // What Wine's regedit leaves where it differs from us, and why we differ.
   std::optional<std::string> Wine = std::nullopt;
   const char* Verdict = "";
+  // Wine imports nothing after this file, so it goes on its own.
+  bool StopsWine = false;
 };
 
 inline std::string CaseKey(const TCase& c) {
@@ -195,7 +197,7 @@ inline const std::vector<TCase>& Cases() {
        "\"S\"=\"\xC3\xBC\xE2\x82\xAC \"q\" \\ \xF0\x9F\x98\x80\"\n",
        {}},
       // An 8-bit file is in the ANSI code page: quoted text, and the text of
-      // hex(2) and hex(7); hex(1) is stored as it stands.
+      // hex(1), hex(2) and hex(7).
       {"Regedit4Ansi",
        TForm::Ansi,
        "REGEDIT4\r\n\r\n[@K@]\r\n\"S\"=\"u\xC3\xBC\xE2\x82\xAC\"\r\n"
@@ -206,8 +208,8 @@ inline const std::vector<TCase>& Cases() {
       {"Version5WithoutMark",
        TForm::Utf8,
        "Windows Registry Editor Version 5.00\n\n[@K@]\n\"E\"=hex(2):fc,00\n"
-       "\"H1\"=hex(1):fc,00,00,00\n\"S\"=\"plain\"\n",
-       "[]\n\"E\"=expand:\"\xC3\xBC\"\n\"H1\"=\"\xC3\xBC\"\n\"S\"=\"plain\"\n",
+       "\"H1\"=hex(1):41,42,fc,00\n\"S\"=\"plain\"\n",
+       "[]\n\"E\"=expand:\"\xC3\xBC\"\n\"H1\"=\"AB\xC3\xBC\"\n\"S\"=\"plain\"\n",
        {}},
       {"Utf8Text",
        TForm::Utf8,
@@ -283,10 +285,10 @@ inline const std::vector<TCase>& Cases() {
        "[@K@\\Unclosed\n\"B\"=\"2\"\n[ @K@\\Blank]\n\"C\"=\"3\"\n[HKEY_BOGUS\\X]\n\"D\"=\"4\"\n"
        "[@K@\\Trailing\\] junk\n\"E\"=\"5\"\n[@K@\\\\Double\\\\Slash]\n\"F\"=\"6\"\n"
        "[hkey_current_user\\software\\vantorelregedit\\KeyLines\\Lower]\n\"G\"=\"7\"\n"
-       "[]\n\"H\"=\"8\"\n[-HKEY_CURRENT_USER]\n\"I\"=\"9\"\n[@K@\\a]b]\n\"J\"=\"10\"\n",
+       "[]\n\"H\"=\"8\"\n\"I\"=\"9\"\n[@K@\\a]b]\n\"J\"=\"10\"\n",
        "[]\n\"A\"=\"1\"\n\"B\"=\"2\"\n\"C\"=\"3\"\n[\\a]b]\n\"J\"=\"10\"\n[\\Double]\n"
        "[\\Double\\Slash]\n\"F\"=\"6\"\n[\\Lower]\n\"G\"=\"7\"\n[\\Trailing]\n\"E\"=\"5\"\n",
-       {3, 6, 8, 10, 18, 20}},
+       {3, 6, 8, 10, 18}},
       {"Names",
        TForm::Utf8,
        "Windows Registry Editor Version 5.00\n\n[@K@]\n\"a\\\"b\"=\"1\"\n\"c\\\\d\"=\"2\"\n"
@@ -312,16 +314,27 @@ inline const std::vector<TCase>& Cases() {
        "[]\n\"A\"=\"1\"\n\"C\"=\"3\"\n",
        {5},
        "[]\n\"A\"=\"1\"\n",
-       "Wine 8 imports nothing after a \\0 escape (not even what it read before it, if the key "
-       "was new); we skip only that line, as for any other line regedit cannot read"},
+       "Wine 8 imports nothing after a \\0 escape; we skip only that line, as for any other "
+       "line regedit cannot read",
+       true},
+      {"RootDeletion",
+       TForm::Utf8,
+       "Windows Registry Editor Version 5.00\n\n[@K@]\n\"A\"=\"1\"\n[-HKEY_CURRENT_USER]\n"
+       "\"B\"=\"2\"\n[@K@]\n\"C\"=\"3\"\n",
+       "[]\n\"A\"=\"1\"\n\"C\"=\"3\"\n",
+       {5},
+       "[]\n\"A\"=\"1\"\n",
+       "Wine 8 stops the whole import where it cannot delete a key; we skip only that line, as "
+       "for any other line regedit cannot act on",
+       true},
       {"HexTypeByStrtoul",
        TForm::Utf8,
-       "Windows Registry Editor Version 5.00\n\n[@K@]\n\"A\"=hex(-1):01\n\"B\"=hex():02\n",
+       "Windows Registry Editor Version 5.00\n\n[@K@]\n\"B\"=hex():02\n",
        "[]\n",
-       {4, 5},
-       "[]\n\"A\"=hex(ffffffff):01\n\"B\"=hex(0):02\n",
-       "Wine reads the type with strtoul, which takes a sign and no digits; a type is a hex "
-       "number, so we skip these lines"},
+       {4},
+       "[]\n\"B\"=hex(0):02\n",
+       "Wine reads the type with strtoul, which takes no digits as 0 (and a sign); a type is a "
+       "hex number, so we skip the line"},
   };
   return cases;
 }

@@ -47,7 +47,8 @@ TEST(RegFile, TellsTheEncodingItRead) {
       {"REGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"A\"=\"\xC3\xBC\"\n", TRegEncoding::Utf8},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"A\"=\"\xFC\"\n", TRegEncoding::Ansi},
       {Utf16("REGEDIT4\r\n"), TRegEncoding::Utf16},
-      {"", TRegEncoding::Utf8},
+      {"", TRegEncoding::Utf16},
+      {"\n", TRegEncoding::Utf8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Bytes);
@@ -86,10 +87,11 @@ TEST(RegFile, FilesRegeditRefusesAreRefused) {
   }
 }
 
-// Each encoding gets the forms regedit reads back unchanged from it: 8-bit
-// files are read in the ANSI code page, so there a UTF-8 file quotes ASCII
-// only and a 1252 file what 1252 has; hex(1) is taken as it stands.
-TEST(RegFile, WritesWhatRegeditReadsBackUnchanged) {
+// Each value goes in the form its file's encoding carries: quoted where it
+// can, hex(1) for other control characters, in the code page regedit reads
+// (1252 in an 8-bit file, UTF-16 in a UTF-16 one); what the encoding cannot
+// carry is refused.
+TEST(RegFile, WritesEachValueInAFormItsFileCarries) {
   const struct {
     const char* Name;
     TRegValue Value;
@@ -100,13 +102,12 @@ TEST(RegFile, WritesWhatRegeditReadsBackUnchanged) {
        "\"V\"=\"a\\\"b\\\\c\td\""},
       {"line breaks", Text("a\nb\r"), "\"V\"=\"a\\nb\\r\"", "\"V\"=\"a\\nb\\r\"",
        "\"V\"=\"a\\nb\\r\""},
-      {"western", Text("\xC3\xBC\xE2\x82\xAC"), "\"V\"=hex(1):fc,00,ac,20,00,00",
+      {"western", Text("\xC3\xBC\xE2\x82\xAC"), "\"V\"=\"\xC3\xBC\xE2\x82\xAC\"",
        "\"V\"=\"\xFC\x80\"", "\"V\"=\"\xC3\xBC\xE2\x82\xAC\""},
-      {"astral", Text("\xF0\x9F\x98\x80"), "\"V\"=hex(1):3d,d8,00,de,00,00",
-       "\"V\"=hex(1):3d,d8,00,de,00,00", "\"V\"=\"\xF0\x9F\x98\x80\""},
-      {"stray byte", Text("a\xFF"), "\"V\"=hex(1):61,00,ff,dc,00,00",
-       "\"V\"=hex(1):61,00,ff,dc,00,00", "\"V\"=hex(1):61,00,ff,dc,00,00"},
-      {"control", Text("a\x01"), "\"V\"=hex(1):61,00,01,00,00,00", "\"V\"=hex(1):61,00,01,00,00,00",
+      {"astral", Text("\xF0\x9F\x98\x80"), "\"V\"=\"\xF0\x9F\x98\x80\"", "",
+       "\"V\"=\"\xF0\x9F\x98\x80\""},
+      {"stray byte", Text("a\xFF"), "", "", "\"V\"=hex(1):61,00,ff,dc,00,00"},
+      {"control", Text("a\x01"), "\"V\"=hex(1):61,01,00", "\"V\"=hex(1):61,01,00",
        "\"V\"=hex(1):61,00,01,00,00,00"},
       {"expand", Text("%A%\xC3\xBC", TRegDataType::ExpandString), "\"V\"=hex(2):25,41,25,fc,00",
        "\"V\"=hex(2):25,41,25,fc,00", "\"V\"=hex(2):25,00,41,00,25,00,fc,00,00,00"},
@@ -157,18 +158,16 @@ TEST(RegFile, WritesWhatRegeditReadsBackUnchanged) {
   }
 }
 
-TEST(RegFile, NewFileIsVersion5WithoutMarkAndLineFeeds) {
+TEST(RegFile, NewFileIsUtf16AsRegeditExports) {
   auto file = TRegFile::Parse("");
   ASSERT_TRUE(file);
-  ASSERT_TRUE(file->Set(Key, "Path", Text("/home/j\xC3\xBCrgen/v.log")));
+  EXPECT_EQ(file->Encoding(), TRegEncoding::Utf16);
+  ASSERT_TRUE(file->Set(Key, "Path", Text("/home/j\xC3\xBCrgen/\xF0\x9F\x98\x80.log")));
   ASSERT_TRUE(file->Set(Key, "On", {TRegDataType::DWord, {1, 0, 0, 0}}));
-  EXPECT_EQ(
-      file->Text(),
-      "Windows Registry Editor Version 5.00\n\n[" + Key +
-          "]\n"
-          "\"Path\"=hex(1):2f,00,68,00,6f,00,6d,00,65,00,2f,00,6a,00,fc,00,72,00,67,00,65,\\\n"
-          "  00,6e,00,2f,00,76,00,2e,00,6c,00,6f,00,67,00,00,00\n"
-          "\"On\"=dword:00000001\n");
+  EXPECT_EQ(file->Text(), Utf16("Windows Registry Editor Version 5.00\r\n\r\n[" + Key +
+                                "]\r\n"
+                                "\"Path\"=\"/home/j\xC3\xBCrgen/\xF0\x9F\x98\x80.log\"\r\n"
+                                "\"On\"=dword:00000001\r\n"));
 }
 
 TEST(RegFile, KeepsTheEncodingAndLineEndsOfAFile) {
@@ -183,12 +182,12 @@ TEST(RegFile, KeepsTheEncodingAndLineEndsOfAFile) {
       {"ansi crlf", "REGEDIT4\r\n;\xE9t\xE9\r\n[" + Key + "]\r\n\"A\"=\"x\"\r\n",
        "REGEDIT4\r\n;\xE9t\xE9\r\n[" + Key + "]\r\n\"A\"=\"\xFC\"\r\n\"B\"=dword:00000001\r\n"},
       {"lone cr", "REGEDIT4\r[" + Key + "]\r\"A\"=\"x\"",
-       "REGEDIT4\r[" + Key + "]\r\"A\"=hex(1):fc,00,00,00\r\"B\"=dword:00000001\r"},
+       "REGEDIT4\r[" + Key + "]\r\"A\"=\"\xC3\xBC\"\r\"B\"=dword:00000001\r"},
       {"utf8 mixed", "REGEDIT4\n[" + Key + "]\r\n\"A\"=\"x\"\r\n; \xC3\xBC\n",
-       "REGEDIT4\n[" + Key + "]\r\n\"A\"=hex(1):fc,00,00,00\n\"B\"=dword:00000001\n; \xC3\xBC\n"},
+       "REGEDIT4\n[" + Key + "]\r\n\"A\"=\"\xC3\xBC\"\n\"B\"=dword:00000001\n; \xC3\xBC\n"},
       {"no final line end", "REGEDIT4\n[HKEY_CURRENT_USER\\Other]\n\"A\"=\"x\"",
        "REGEDIT4\n[HKEY_CURRENT_USER\\Other]\n\"A\"=\"x\"\n\n[" + Key +
-           "]\n\"A\"=hex(1):fc,00,00,00\n\"B\"=dword:00000001\n"},
+           "]\n\"A\"=\"\xC3\xBC\"\n\"B\"=dword:00000001\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -231,7 +230,7 @@ TEST(RegFile, ChangesTouchOnlyTheirOwnLines) {
   EXPECT_FALSE(file->Remove(Key, "New"));
   EXPECT_TRUE(file->Set(Key, "two\nlines", Text("x")));
   EXPECT_FALSE(file->Set(Key, std::string("nul\0", 4), Text("x")));
-  EXPECT_FALSE(file->Set(Key, "n\xC3\xBC", Text("x"))) << "regedit would read another name";
+  EXPECT_FALSE(file->Set(Key, "n\xFF", Text("x"))) << "not text in this file's encoding";
   EXPECT_FALSE(file->Set("HKEY_NOWHERE\\x", "A", Text("x")));
 }
 
