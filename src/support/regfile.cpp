@@ -545,7 +545,9 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
   file.HasHeader = true;
   file.Entries.push_back(TEntry{TEntry::Other, {lines[0].Raw}, {}, {}, {}, {}});
 
-  auto skip = [&](std::size_t line, std::string message) {
+  // Lines regedit passes over are told as such; a warning reads the line.
+  auto skip = [&](std::size_t line, std::string message, bool skipped = true) {
+    if (skipped) message += "; regedit skips the line, and so do we";
     file.Problems.push_back({line + 1, std::move(message)});
   };
   // Values go to the key of the last section; after a key regedit cannot
@@ -566,6 +568,7 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
           (trimmed.size() > 1 && (trimmed[1] == ' ' || trimmed[1] == '\t'))) {
         skip(i, close == trimmed.npos ? "key name without its closing ]"
                                       : "blank before the key name");
+        entry.Kind = TEntry::Skipped;
         file.Entries.push_back(std::move(entry));
         continue;
       }
@@ -577,9 +580,11 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
       if (key && deletion && key->find('\\') == key->npos)
         key.reset(), why = "a root key cannot be deleted";
       if (!key) {
-        skip(i, (name.empty() ? std::string("empty key name")
-                              : why + " in [" + std::string(trimmed.substr(1, close - 1)) + "]") +
-                    "; the values under it are skipped too");
+        skip(i,
+             (name.empty() ? std::string("empty key name")
+                           : why + " in [" + std::string(trimmed.substr(1, close - 1)) + "]"),
+             false);
+        file.Problems.back().Message += "; regedit skips the values under it, and so do we";
         entry.Kind = TEntry::BadKey;
         state = KeyFailed;
       } else {
@@ -592,6 +597,7 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
     }
     if (trimmed.front() != '"' && trimmed.front() != '@') {
       skip(i, "line not understood");
+      entry.Kind = TEntry::Skipped;
       file.Entries.push_back(std::move(entry));
       continue;
     }
@@ -622,10 +628,12 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
     for (std::size_t k = 1; k < data.Used; ++k) entry.Lines.push_back(lines[i + k].Raw);
     if (!ok) {
       skip(i, message);
+      entry.Kind = TEntry::Skipped;
     } else if (state != KeyOpen) {
       if (state == NoKey) skip(i, "value outside any key");
+      entry.Kind = TEntry::Skipped;
     } else {
-      if (!warning.empty()) skip(i, warning);
+      if (!warning.empty()) skip(i, warning, false);
       entry.Kind = TEntry::Value;
       entry.Data = std::move(data.Value);
       entry.OpenEnd = data.OpenEnd;
@@ -658,6 +666,7 @@ std::vector<std::size_t> TRegFile::Live(const std::string& key, std::string_view
         if (inKey && SameAsciiText(entry.Name, name)) found.push_back(i);
         break;
       case TEntry::Other:
+      case TEntry::Skipped:
         break;
     }
   }
@@ -777,7 +786,8 @@ bool TRegFile::Set(std::string_view key, std::string_view name, const TRegValue&
       inKey = false;
     } else if (e.Kind == TEntry::BadKey) {
       inKey = false;
-    } else if (inKey && e.Kind == TEntry::Value) {
+    } else if (inKey && (e.Kind == TEntry::Value || e.Kind == TEntry::Skipped)) {
+      // After skipped lines too, so that their numbers stay as told.
       at = i + 1;
     }
   }

@@ -66,7 +66,8 @@ class TRegFile {
 
  private:
   struct TEntry {
-    enum TKind { Other, Section, Deletion, BadKey, Value } Kind = Other;
+    // Skipped: a line regedit passes over, where it stands.
+    enum TKind { Other, Skipped, Section, Deletion, BadKey, Value } Kind = Other;
     std::vector<std::string> Lines;  // encoded, each with its own line end
     std::string Key;                 // Section, Deletion: normalized
     std::string Name;                // Value

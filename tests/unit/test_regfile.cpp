@@ -221,9 +221,9 @@ TEST(RegFile, ChangesTouchOnlyTheirOwnLines) {
             "[HKEY_CURRENT_USER\\Software\\Maker\\Product]\r\n"
             "\"a\"=dword:00000003\r\n"
             "\"Keep\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+            "\"Bad\"=dword:123456789\r\n"
             "\"New\"=\"n\"\r\n"
             "\"Bad\"=dword:00000004\r\n"
-            "\"Bad\"=dword:123456789\r\n"
             "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
             "\"A\"=\"other\"\r\n");
   EXPECT_TRUE(file->Remove(Key, "NEW"));
