@@ -632,6 +632,7 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
     } else if (state != KeyOpen) {
       if (state == NoKey) skip(i, "value outside any key");
       entry.Kind = TEntry::Skipped;
+      entry.OpenEnd = data.OpenEnd;
     } else {
       if (!warning.empty()) skip(i, warning, false);
       entry.Kind = TEntry::Value;
@@ -750,7 +751,7 @@ void TRegFile::CloseOpenEnds() {
   }
 }
 
-bool TRegFile::Set(std::string_view key, std::string_view name, const TRegValue& value) {
+bool TRegFile::Change(std::string_view key, std::string_view name, const TRegValue& value) {
   auto normal = NormalKey(key);
   if (!normal) return false;
   auto lines = FormatValue(name, value, Form);
@@ -811,14 +812,36 @@ bool TRegFile::Set(std::string_view key, std::string_view name, const TRegValue&
   return true;
 }
 
+// A 1252 file is one that is not well-formed UTF-8. Had a change made it so
+// while it holds more than ASCII, it would be read as UTF-8 next time and its
+// text would change; such a change is not made.
+bool TRegFile::ReadsAsBefore() const {
+  if (Form != TRegEncoding::Ansi) return true;
+  const std::string text = Text();
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii || !IsUtf8(text);
+}
+
+bool TRegFile::Set(std::string_view key, std::string_view name, const TRegValue& value) {
+  TRegFile before = *this;
+  if (!Change(key, name, value)) return false;
+  if (ReadsAsBefore()) return true;
+  *this = std::move(before);
+  return false;
+}
+
 bool TRegFile::Remove(std::string_view key, std::string_view name) {
   auto normal = NormalKey(key);
   if (!normal) return false;
   bool had = Query(*normal, name).has_value();
+  TRegFile before = *this;
   auto found = Live(*normal, name);
   for (auto it = found.rbegin(); it != found.rend(); ++it)
     Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(*it));
-  return had;
+  if (ReadsAsBefore()) return had;
+  *this = std::move(before);
+  return false;
 }
 
 std::string TRegFile::Text() const {

@@ -58,7 +58,8 @@ class TRegFile {
 
   // false when the file's encoding cannot carry the value (a 1252 file and
   // text beyond 1252; hex(1), hex(2) and hex(7) text beyond 1252, or bytes
-  // that are not UTF-8, in any 8-bit file).
+  // that are not UTF-8, in any 8-bit file), or when the change would turn a
+  // 1252 file into one that reads as UTF-8.
   bool Set(std::string_view key, std::string_view name, const TRegValue& value);
   // true when a value was there.
   bool Remove(std::string_view key, std::string_view name);
@@ -76,6 +77,8 @@ class TRegFile {
     // with its text less the backslash, which goes when lines follow it.
     std::optional<std::pair<std::size_t, std::string>> OpenEnd;
   };
+  bool Change(std::string_view key, std::string_view name, const TRegValue& value);
+  bool ReadsAsBefore() const;
   std::vector<std::size_t> Live(const std::string& key, std::string_view name) const;
   std::string Encode(std::string_view text) const;
   void CloseOpenEnds();

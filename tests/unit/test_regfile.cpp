@@ -275,6 +275,8 @@ TEST(RegFile, OpenHexListAtTheEndIsClosedBeforeLinesFollowIt) {
       "REGEDIT4\n[" + Key + "]\n\"Bin\"=hex:01,02,\\",
       "REGEDIT4\n[" + Key + "]\n\"Bin\"=hex:01,\\\n  02,\\ ;more\n\n;c\n",
       Utf16("REGEDIT4\r\n[" + Key + "]\r\n\"Bin\"=hex:01,02,\\\r\n"),
+      // Skipped, for want of a key, but it would take in the lines all the same.
+      "REGEDIT4\n[" + Key + "]\n\"Bin\"=hex:01,02\n[HKEY_NOWHERE]\n\"X\"=hex:01,\\",
   };
   for (const auto& text : cases) {
     SCOPED_TRACE(text);
@@ -289,8 +291,23 @@ TEST(RegFile, OpenHexListAtTheEndIsClosedBeforeLinesFollowIt) {
     EXPECT_EQ(again->Query(Key, "Bin"), bin);
     EXPECT_EQ(again->Query(Key, "After"), Text("a"));
     EXPECT_EQ(again->Query("HKEY_CURRENT_USER\\Other", "X"), Text("x"));
-    EXPECT_TRUE(again->Skipped().empty());
+    EXPECT_EQ(again->Skipped().size(), file->Skipped().size());
   }
+}
+
+// A 1252 file is told from UTF-8 by its bytes; a change that would leave it
+// well-formed UTF-8 would change how all its text reads, so it is refused.
+TEST(RegFile, A1252FileIsNeverTurnedIntoUtf8) {
+  const std::string text = "REGEDIT4\n[" + Key + "]\n\"Other\"=\"\xC3\xBC\"\n\"V\"=\"\xFC\"\n";
+  auto file = TRegFile::Parse(text);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->Encoding(), TRegEncoding::Ansi);
+  EXPECT_EQ(file->Query(Key, "Other"), Text("\xC3\x83\xC2\xBC"));
+  EXPECT_FALSE(file->Set(Key, "V", Text("plain")));
+  EXPECT_FALSE(file->Remove(Key, "V"));
+  EXPECT_EQ(file->Text(), text);
+  EXPECT_TRUE(file->Set(Key, "V", Text("\xC3\xA9")));  // stays 1252: "\xE9"
+  EXPECT_EQ(TRegFile::Parse(file->Text())->Query(Key, "Other"), Text("\xC3\x83\xC2\xBC"));
 }
 
 TEST(RegFile, HalfACharacterAtTheEndOfUtf16StaysLast) {
