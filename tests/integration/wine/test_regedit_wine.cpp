@@ -122,8 +122,9 @@ class Wine {
 
 TEST(Regedit, ReadsOurFixturesAsWeDoAndImportsOurFilesIntact) {
   Wine wine;
-  // The server first, so the prefix's start-up and the imports share one.
-  ASSERT_EQ(wine.Run("wineserver -p && wineboot --init"), 0)
+  // The server first, so the prefix's start-up and the imports share one; it
+  // lingers a minute after its last client, should the test die before -k.
+  ASSERT_EQ(wine.Run("wineserver -p60 && wineboot --init"), 0)
       << ReadFile(wine.Dir.Path() / "wine.log");
 
   std::string files;
