@@ -201,9 +201,11 @@ inline const std::vector<TCase>& Cases() {
       {"Regedit4Ansi",
        TForm::Ansi,
        "REGEDIT4\r\n\r\n[@K@]\r\n\"S\"=\"u\xC3\xBC\xE2\x82\xAC\"\r\n"
-       "\"E\"=hex(2):fc,80,00\r\n\"M\"=hex(7):41,00,fc,00,00\r\n\"H1\"=hex(1):41,00\r\n",
-       "[]\n\"E\"=expand:\"\xC3\xBC\xE2\x82\xAC\"\n\"H1\"=\"A\"\n"
-       "\"M\"=hex(7):41,00,00,00,fc,00,00,00,00,00\n\"S\"=\"u\xC3\xBC\xE2\x82\xAC\"\n",
+       "\"E\"=hex(2):fc,80,00\r\n\"M\"=hex(7):41,00,fc,00,00\r\n\"H1\"=hex(1):41,00\r\n"
+       "\"Gap\"=\"\xC2\x81\"\r\n\"Tab\"=\"a\tb\"\r\n",
+       "[]\n\"E\"=expand:\"\xC3\xBC\xE2\x82\xAC\"\n\"Gap\"=\"\xC2\x81\"\n\"H1\"=\"A\"\n"
+       "\"M\"=hex(7):41,00,00,00,fc,00,00,00,00,00\n\"S\"=\"u\xC3\xBC\xE2\x82\xAC\"\n"
+       "\"Tab\"=\"a\tb\"\n",
        {}},
       {"Version5WithoutMark",
        TForm::Utf8,
@@ -257,10 +259,11 @@ inline const std::vector<TCase>& Cases() {
        "\"Empty\"=\n"                       // 18
        "\"NoEquals\" \"x\"\n"               // 19
        "\"Sign\"=dword:+1\n"                // 20
-       "\"Last\"=dword:ffffffff;c\n",
+       "\"Last\"=dword:ffffffff;c\n"
+       "# not a comment to regedit\n",
        "[]\n\"AcrossComment\"=hex(3):01,02,03\n\"Comment\"=\"x\"\n\"Last\"=dword:ffffffff\n"
        "\"Spaced\"=dword:00000001\n\"Tab\"=\"atb\"\n",
-       {6, 7, 8, 13, 14, 15, 16, 17, 18, 19, 20}},
+       {6, 7, 8, 13, 14, 15, 16, 17, 18, 19, 20, 22}},
       {"HexContinuation",
        TForm::Utf8,
        "Windows Registry Editor Version 5.00\n\n[@K@]\n"
@@ -276,7 +279,8 @@ inline const std::vector<TCase>& Cases() {
        TForm::Utf8,
        "Windows Registry Editor Version 5.00\n\n[@K@\\Sub]\n\"A\"=\"1\"\n[@K@]\n\"B\"=\"2\"\n"
        "\"C\"=\"3\"\n\"C\"=-\n\"D\"=\"4\"\n\"D\"=- ;gone\n\"E\"=\"5\"\n\"E\"=-x\n"
-       "[-@K@\\Sub] ;old\n\"Orphan\"=\"6\"\n[@K@\\Gone]\n\"F\"=\"7\"\n[-@K@\\GONE\\]\n",
+       "[-@K@\\Sub] ;old\n\"Orphan\"=\"6\"\n[@K@\\Gone]\n\"F\"=\"7\"\n[-@K@\\GONE\\]\n"
+       "[@K@]\n@=\"x\"\n@=-\n",
        "[]\n\"B\"=\"2\"\n\"E\"=\"5\"\n",
        {12, 14}},
       {"KeyLines",
