@@ -1,6 +1,7 @@
 #pragma once
 // The regedit text syntax for registry keys and their typed values, read the
-// way regedit reads it and written so that regedit imports it intact. Needs
+// way regedit reads it and written so that regedit imports it intact as far
+// as the file's own encoding allows (a new file's allows everything). Needs
 // no system: the Linux settings store keeps its keys in it, and the same
 // files can be read and written on Windows.
 
