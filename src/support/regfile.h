@@ -1,7 +1,9 @@
 #pragma once
-// The regedit text syntax for registry keys and their typed values, as UTF-8
-// text. Needs no system: the Linux settings store keeps its keys in it, and
-// the same files can be read and written on Windows.
+// The regedit text syntax for registry keys and their typed values, read the
+// way regedit reads it and written so that regedit imports it intact as far
+// as the file's own encoding allows (a new file's allows everything). Needs
+// no system: the Linux settings store keeps its keys in it, and the same
+// files can be read and written on Windows.
 
 #include <cstddef>
 #include <optional>
@@ -13,26 +15,52 @@
 
 namespace vantorel {
 
+// How the file's bytes are text. regedit reads a file with the UTF-16LE byte
+// order mark as UTF-16 and any other as 8-bit text in the ANSI code page;
+// for 8-bit text that is well-formed UTF-8 we take UTF-8, which is what a
+// Linux editor writes, and Windows-1252 otherwise.
+enum class TRegEncoding { Utf8, Ansi, Utf16 };
+
 struct TRegParseError {
   std::size_t Line = 0;  // 1-based line of the file
   std::string Message;
 };
 
-// One .reg text in memory. Every line it does not change is written back as
-// it was read, so comments, other keys' sections and values of types it does
-// not use survive a save.
+struct TRegKeyValues {
+  std::string Key;
+  std::vector<TNamedValue> Values;  // in the order they were first given
+};
+
+// One .reg file in memory. Every line it does not change is written back
+// byte for byte, so comments, other keys' sections, values of types it does
+// not use and lines regedit skips all survive a save.
 class TRegFile {
  public:
-  // nullopt when the text cannot be parsed; error (if given) says where and why.
-  static std::optional<TRegFile> Parse(std::string_view text, TRegParseError* error = nullptr);
+  // nullopt when regedit would import nothing from the file (no header, a
+  // UTF-8 byte order mark); error (if given) says where and why. Lines that
+  // regedit skips one by one are skipped here too and listed in Skipped.
+  // No bytes at all make a new file, which is written as regedit exports:
+  // UTF-16LE with its mark, "Windows Registry Editor Version 5.00", CR LF.
+  static std::optional<TRegFile> Parse(std::string_view bytes, TRegParseError* error = nullptr);
 
-  // key is the full name as in the section header, e.g.
+  // Skipped lines, and lines regedit reads with a warning, with the reason.
+  const std::vector<TRegParseError>& Skipped() const { return Problems; }
+  TRegEncoding Encoding() const { return Form; }
+
+  // key is the full name as in a section header, e.g.
   // "HKEY_CURRENT_USER\Software\A\B"; keys and value names match without
-  // regard to ASCII case, as the registry does.
+  // regard to ASCII case, as the registry does. Everything the file says is
+  // taken in order, as regedit imports it: a later definition wins, "-"
+  // deletes a value and [-key] a key with everything under it.
   bool HasKey(std::string_view key) const;
-  // The last definition wins, as when the file is imported.
   std::optional<TRegValue> Query(std::string_view key, std::string_view name) const;
-  // false when the name cannot be written in this syntax (line breaks).
+  // Every key the file leaves with a section of its own, and its values.
+  std::vector<TRegKeyValues> Keys() const;
+
+  // false when the file's encoding cannot carry the value (a 1252 file and
+  // text beyond 1252; hex(1), hex(2) and hex(7) text beyond 1252, or bytes
+  // that are not UTF-8, in any 8-bit file), or when the change would turn a
+  // 1252 file into one that reads as UTF-8.
   bool Set(std::string_view key, std::string_view name, const TRegValue& value);
   // true when a value was there.
   bool Remove(std::string_view key, std::string_view name);
@@ -40,17 +68,27 @@ class TRegFile {
 
  private:
   struct TEntry {
-    enum TKind { Other, Section, Value } Kind = Other;
-    std::vector<std::string> Lines;  // as read, without the line feed
-    std::string Key;                 // Section
+    // Skipped: a line regedit passes over, where it stands.
+    enum TKind { Other, Skipped, Section, Deletion, BadKey, Value } Kind = Other;
+    std::vector<std::string> Lines;  // encoded, each with its own line end
+    std::string Key;                 // Section, Deletion: normalized
     std::string Name;                // Value
     std::optional<TRegValue> Data;   // Value; nullopt for a "-" deletion mark
+    // A hex list whose continuation ran into the end of the file: the line
+    // with its text less the backslash, which goes when lines follow it.
+    std::optional<std::pair<std::size_t, std::string>> OpenEnd;
   };
-  std::vector<std::size_t> Matches(std::string_view key, std::string_view name) const;
+  bool Change(std::string_view key, std::string_view name, const TRegValue& value);
+  bool ReadsAsBefore() const;
+  std::vector<std::size_t> Live(const std::string& key, std::string_view name) const;
+  std::string Encode(std::string_view text) const;
+  void CloseOpenEnds();
 
   std::vector<TEntry> Entries;
-  std::string Cr;  // "\r" in a file with CRLF line ends, for the lines we add
-  bool Bom = false;
+  std::vector<TRegParseError> Problems;
+  TRegEncoding Form = TRegEncoding::Utf8;
+  std::string Eol = "\n";  // the first line's, for the lines we add
+  std::string Tail;        // half a UTF-16 character at the very end
   bool HasHeader = false;
 };
 

@@ -25,7 +25,7 @@ class MenuTest(unittest.TestCase):
         self.desktop.close()
 
     def read_settings(self):
-        with open(self.settings, encoding="utf-8") as f:
+        with open(self.settings, encoding="utf-16") as f:
             return f.read()
 
     def test_pause_shows_the_paused_image_and_a_click_resumes(self):

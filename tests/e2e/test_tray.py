@@ -113,7 +113,8 @@ class TrayTest(unittest.TestCase):
         wait_for(lambda: os.path.exists(settings), what="the settings file")
         process.send_signal(signal.SIGTERM)
         process.wait(timeout=10)
-        with open(settings, encoding="utf-8") as f:
+        # A new settings file is UTF-16 with its byte order mark, as regedit exports.
+        with open(settings, encoding="utf-16") as f:
             text = f.read()
         self.assertIn('"BusyAlert"=dword:00000001', text)
         self.assertIn('"SaveLog"=dword:00000000', text)

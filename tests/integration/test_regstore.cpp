@@ -14,6 +14,7 @@
 
 #include "app/settings.h"
 #include "platform/posix/regstore.h"
+#include "support/textconv.h"
 
 namespace vantorel {
 namespace {
@@ -24,6 +25,34 @@ using ::testing::HasSubstr;
 const std::string Key = "Software\\Tolvane\\Vantorel";
 const std::string Header = "Windows Registry Editor Version 5.00\n";
 const std::string Section = "[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel]\n";
+
+// UTF-16LE with its byte order mark, line feeds as CR LF: the form of a new
+// file, as regedit exports.
+std::string Utf16(const std::string& text) {
+  std::string out = "\xFF\xFE";
+  std::u16string units;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) units += u'\r';
+    AppendUtf16(units, NextUtf8(text, i).value_or(0xFFFD));
+  }
+  for (char16_t u : units) out += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  return out;
+}
+
+// A UTF-16 file's text as UTF-8 with line feeds, for looking into.
+std::string Shown(const std::string& bytes) {
+  if (bytes.substr(0, 2) != "\xFF\xFE") return bytes;
+  std::u16string units;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  std::string out;
+  for (std::size_t i = 0; i < units.size();) {
+    auto cp = NextUtf16(units, i).value_or(0xFFFD);
+    if (cp != '\r') AppendUtf8(out, cp);
+  }
+  return out;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -92,11 +121,11 @@ TEST_F(Store, FirstStartWritesTheThreeDefaults) {
   EXPECT_TRUE(Busy);
   EXPECT_FALSE(Save);
   EXPECT_EQ(Log, Default);
-  EXPECT_EQ(ReadFile(File), Header + "\n" + Section +
-                                "\"BusyAlert\"=dword:00000001\n"
-                                "\"SaveLog\"=dword:00000000\n"
-                                "\"LogFile\"=\"" +
-                                Default + "\"\n");
+  EXPECT_EQ(ReadFile(File), Utf16(Header + "\n" + Section +
+                                  "\"BusyAlert\"=dword:00000001\n"
+                                  "\"SaveLog\"=dword:00000000\n"
+                                  "\"LogFile\"=\"" +
+                                  Default + "\"\n"));
   EXPECT_EQ(ModeOf(Config + "/Tolvane"), 0700u);
   EXPECT_EQ(ModeOf(File), 0600u);
   EXPECT_TRUE(fs::is_directory(Root + "/state/Vantorel")) << "default log folder made";
@@ -196,6 +225,7 @@ TEST_F(Store, TextFormsReadAsTheRegistryGivesThem) {
     const char* Name;
     std::string Line;
     std::string Expected;
+    bool Utf16 = false;  // the file in UTF-16 rather than 8-bit
   } cases[] = {
       {"Escapes", R"("LogFile"="/a \"b\"\\c.log")", "/a \"b\"\\c.log"},
       {"Utf8",
@@ -203,19 +233,30 @@ TEST_F(Store, TextFormsReadAsTheRegistryGivesThem) {
        "bung/\xE3\x83\xAD\xE3\x82\xB0.log\"",
        "/tmp/\xC3\x9C"
        "bung/\xE3\x83\xAD\xE3\x82\xB0.log"},
-      // UTF-16 forms, with the terminating NUL regedit counts.
-      {"ExpandLiterally", "\"LogFile\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00", "%HOME%"},
-      {"Hex1NonAscii", "\"LogFile\"=hex(1):2f,00,dc,00,00,00", "/\xC3\x9C"},
-      {"Surrogates", "\"LogFile\"=hex(1):3d,d8,00,de,00,00", "\xF0\x9F\x98\x80"},
-      {"EndsAtNul", "\"LogFile\"=hex(1):2f,00,61,00,00,00,62,00,00,00", "/a"},
-      {"Wrapped", "\"LogFile\"=hex(1):2f,00,61,00,\\\n  2f,00,62,00,00,00", "/a/b"},
+      {"Ansi",
+       "\"LogFile\"=\"/tmp/\xDC"
+       "bung\x80.log\"",
+       "/tmp/\xC3\x9C"
+       "bung\xE2\x82\xAC.log"},
+      {"LineBreakEscapes", R"("LogFile"="/a\nb\rc")", "/a\nb\rc"},
+      // regedit reads the text of hex forms in the ANSI code page in an
+      // 8-bit file, as UTF-16 in a UTF-16 one, with the terminating NUL.
+      {"ExpandLiterally", "\"LogFile\"=hex(2):25,48,4f,4d,45,25,00", "%HOME%"},
+      {"Hex1Ansi", "\"LogFile\"=hex(1):2f,dc,00", "/\xC3\x9C"},
+      {"Hex1Utf16", "\"LogFile\"=hex(1):2f,00,dc,00,00,00", "/\xC3\x9C", true},
+      {"Surrogates", "\"LogFile\"=hex(1):3d,d8,00,de,00,00", "\xF0\x9F\x98\x80", true},
+      {"EndsAtNul", "\"LogFile\"=hex(1):2f,61,00,62,00", "/a"},
+      {"Wrapped", "\"LogFile\"=hex(1):2f,61,\\\n  2f,62,00", "/a/b"},
+      {"WrappedOverComment", "\"LogFile\"=hex(1):2f,61,\\\n; note\n\n  2f,62,00", "/a/b"},
       {"CaseOfNameIgnored", "\"logfile\"=\"/x\"", "/x"},
       {"LastDefinitionWins", "\"LogFile\"=\"/first\"\n\"LogFile\"=\"/second\"", "/second"},
+      {"CommentAfterValue", "\"LogFile\"=\"/x\" ; where the log goes", "/x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    WriteFile(File, Header + "\n" + Section + "\"BusyAlert\"=dword:1\n\"SaveLog\"=dword:0\n" +
-                        c.Line + "\n");
+    const std::string text =
+        Header + "\n" + Section + "\"BusyAlert\"=dword:1\n\"SaveLog\"=dword:0\n" + c.Line + "\n";
+    WriteFile(File, c.Utf16 ? Utf16(text) : text);
     Busy = Save = false;
     Log.clear();
     auto registry = Open();
@@ -261,21 +302,104 @@ TEST_P(DamagedFile, IsReportedOnceNeverOverwrittenAndStartCompletes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedFile,
-    ::testing::Values(
-        TDamage{"NoHeader", Section + "\"BusyAlert\"=dword:1\n", "line 1"},
-        TDamage{"Utf16", std::string("\xFF\xFE[\0", 4), "line 1"},
-        TDamage{"UnclosedQuote", Header + "\n" + Section + "\"LogFile\"=\"/a\n", "line 4"},
-        TDamage{"BadEscape", Header + "\n" + Section + "\"LogFile\"=\"C:\\temp\"\n", "line 4"},
-        TDamage{"BadDword", Header + "\n" + Section + "\"BusyAlert\"=dword:xyz\n", "line 4"},
-        TDamage{"LongDwordDigits", Header + "\n" + Section + "\"BusyAlert\"=dword:123456789\n",
-                "line 4"},
-        TDamage{"UnknownType", Header + "\n" + Section + "\"SaveLog\"=number:1\n", "line 4"},
-        TDamage{"BadHexByte", Header + "\n" + Section + "\"SaveLog\"=hex:01,zz\n", "line 4"},
-        TDamage{"HexRunsOff", Header + "\n" + Section + "\"SaveLog\"=hex:01,\\\n", "line 4"},
-        TDamage{"UnclosedSection", Header + "\n[HKEY_CURRENT_USER\\Software\n", "line 3"},
-        TDamage{"TrailingJunk", Header + "\n" + Section + "\"BusyAlert\"=dword:1 junk\n", "line 4"},
-        TDamage{"NoEquals", Header + "\n" + Section + "\n\n\"BusyAlert\" dword:1\n", "line 6"}),
+    ::testing::Values(TDamage{"NoHeader", Section + "\"BusyAlert\"=dword:1\n", "line 1"},
+                      TDamage{"HeaderWithTrailingBlank",
+                              "REGEDIT4 \n" + Section + "\"BusyAlert\"=dword:1\n", "line 1"},
+                      // regedit imports nothing from a file with the UTF-8 mark.
+                      TDamage{"Utf8Mark",
+                              "\xEF\xBB\xBF" + Header + Section + "\"BusyAlert\"=dword:1\n",
+                              "byte order mark"},
+                      TDamage{"Utf16WithoutHeader", std::string("\xFF\xFE[\0", 4), "line 1"},
+                      TDamage{"BigEndianUtf16", std::string("\xFE\xFF\0R", 4), "big-endian"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+struct TSlip {
+  const char* Name;
+  std::string Values;  // after the header and the section
+  std::string Bad;     // the line regedit skips, kept as it is
+  std::size_t Line;
+  bool Busy, Save;
+  std::string Log;  // "" for the default
+};
+
+class SkippedLine : public Store, public ::testing::WithParamInterface<TSlip> {};
+
+// The slip costs its own line only: the rest of the file is read, the line
+// is told once a run and kept through every save.
+TEST_P(SkippedLine, CostsOnlyItsLineIsToldOnceAndKept) {
+  const auto& c = GetParam();
+  WriteFile(File, Header + "\n" + Section + c.Values);
+  const std::string problem = Start();
+  EXPECT_EQ(Busy, c.Busy);
+  EXPECT_EQ(Save, c.Save);
+  EXPECT_EQ(Log, c.Log.empty() ? Default : c.Log);
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(problem, Reports[0]);
+  EXPECT_THAT(Reports[0], HasSubstr(File + ", line " + std::to_string(c.Line) + ":"));
+  EXPECT_THAT(ReadFile(File), HasSubstr("\n" + c.Bad + "\n"));
+
+  auto registry = Open();
+  SaveSettings(*registry, !c.Busy, c.Save, Log);
+  SaveSettings(*registry, c.Busy, c.Save, Log);
+  EXPECT_EQ(Reports.size(), 2u) << "once more for the new run, then no more";
+  EXPECT_EQ(Reports[1], Reports[0]);
+  EXPECT_THAT(ReadFile(File), HasSubstr("\n" + c.Bad + "\n"));
+  Start();
+  EXPECT_EQ(Busy, c.Busy);
+  EXPECT_EQ(Save, c.Save);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slips, SkippedLine,
+    ::testing::Values(
+        TSlip{"NineDigitDword",
+              "\"BusyAlert\"=dword:123456789\n\"SaveLog\"=dword:1\n\"LogFile\"=\"/l\"\n",
+              "\"BusyAlert\"=dword:123456789", 4, true, true, "/l"},
+        TSlip{"UnclosedQuote", "\"LogFile\"=\"/a\n\"BusyAlert\"=dword:0\n", "\"LogFile\"=\"/a", 4,
+              false, false, ""},
+        TSlip{"UnknownType", "\"SaveLog\"=number:1\n\"BusyAlert\"=dword:0\n",
+              "\"SaveLog\"=number:1", 4, false, false, ""},
+        TSlip{"UpperCaseType", "\"SaveLog\"=DWORD:1\n", "\"SaveLog\"=DWORD:1", 4, true, false, ""},
+        TSlip{"BadHexByte", "\"BusyAlert\"=dword:0\n\"SaveLog\"=hex(4):01,zz\n",
+              "\"SaveLog\"=hex(4):01,zz", 5, false, false, ""},
+        TSlip{"TrailingJunk", "\"BusyAlert\"=dword:0 junk\n\"SaveLog\"=dword:1\n",
+              "\"BusyAlert\"=dword:0 junk", 4, true, true, ""},
+        TSlip{"UnclosedSectionKeepsTheKey",
+              "\"BusyAlert\"=dword:0\n[HKEY_CURRENT_USER\\Software\n\"SaveLog\"=dword:1\n",
+              "[HKEY_CURRENT_USER\\Software", 5, false, true, ""},
+        TSlip{"NoEquals", "\n\n\"BusyAlert\" dword:0\n\"SaveLog\"=dword:1\n",
+              "\"BusyAlert\" dword:0", 6, true, true, ""},
+        TSlip{"HexListTakesTheNextLine",
+              "\"SaveLog\"=hex(4):01,\\\n\"BusyAlert\"=dword:0\n\"LogFile\"=\"/l\"\n",
+              "\"BusyAlert\"=dword:0", 4, true, false, "/l"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// regedit reads an escape it does not know as its letter, and says so.
+TEST_F(Store, UnknownEscapeIsReadAsItsLetterAndTold) {
+  WriteFile(File, Header + "\n" + Section +
+                      "\"BusyAlert\"=dword:0\n\"SaveLog\"=dword:0\n\"LogFile\"=\"/\\tmp/v.log\"\n");
+  const std::string problem = Start();
+  EXPECT_EQ(Log, "/tmp/v.log");
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(problem, Reports[0]);
+  EXPECT_THAT(Reports[0], HasSubstr(", line 6: unknown escape \\t, read as t"));
+}
+
+TEST_F(Store, DeletionsInTheFileAreHonoured) {
+  WriteFile(File, Header + "\n" + Section +
+                      "\"BusyAlert\"=dword:0\n\"SaveLog\"=dword:1\n\"LogFile\"=\"/l\"\n"
+                      "\"SaveLog\"=-\n[-HKEY_CURRENT_USER\\Software\\Tolvane]\n" +
+                      Section + "\"BusyAlert\"=dword:0\n");
+  Start();
+  EXPECT_FALSE(Busy);
+  EXPECT_FALSE(Save) << "written as the default after the deletion";
+  EXPECT_EQ(Log, Default) << "the key's deletion took it";
+  auto registry = Open();
+  auto key = registry->OpenKey(TRootKey::CurrentUser, Key, false, true);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->QueryValue("LogFile"), TRegistry::StringValue(Default));
+  EXPECT_TRUE(Reports.empty());
+}
 
 TEST_F(Store, DamagedFileReportGoesToStandardErrorByDefault) {
   WriteFile(File, "garbage\n");
@@ -313,22 +437,17 @@ TEST_F(Store, ConcurrentEditorsLinesSurviveASave) {
   Start();
   // Another program edits the file while we run: its key, a value of ours we
   // do not know, and a comment.
-  std::string text = ReadFile(File);
-  text +=
+  const std::string added =
       "\"Window\"=\"left\"\n; kept by hand\n\n[HKEY_CURRENT_USER\\Software\\Tolvane\\Other]\n"
       "\"Colour\"=dword:00ff00ff\n";
-  WriteFile(File, text);
+  WriteFile(File, Utf16(Shown(ReadFile(File)) + added));
   auto registry = Open();
   SaveSettings(*registry, false, true, Log);
-  EXPECT_EQ(ReadFile(File), Header + "\n" + Section +
-                                "\"BusyAlert\"=dword:00000000\n"
-                                "\"SaveLog\"=dword:00000001\n"
-                                "\"LogFile\"=\"" +
-                                Default +
-                                "\"\n"
-                                "\"Window\"=\"left\"\n; kept by hand\n\n"
-                                "[HKEY_CURRENT_USER\\Software\\Tolvane\\Other]\n"
-                                "\"Colour\"=dword:00ff00ff\n");
+  EXPECT_EQ(ReadFile(File), Utf16(Header + "\n" + Section +
+                                  "\"BusyAlert\"=dword:00000000\n"
+                                  "\"SaveLog\"=dword:00000001\n"
+                                  "\"LogFile\"=\"" +
+                                  Default + "\"\n" + added));
 }
 
 TEST_F(Store, UnknownLinesAndFormsAreKeptAsWritten) {
@@ -338,17 +457,23 @@ TEST_F(Store, UnknownLinesAndFormsAreKeptAsWritten) {
     std::string Before, After;
   } cases[] = {
       {"CommentsAndOddLines",
-       Header + "; written by hand\n# not a comment here, but harmless\n\n" + Section +
+       Header + "; written by hand\n  ; indented\n\n" + Section +
            "\"BusyAlert\"=dword:00000001\n  ; indented note\n" + multi + "\n\"Gone\"=-\n",
-       Header + "; written by hand\n# not a comment here, but harmless\n\n" + Section +
+       Header + "; written by hand\n  ; indented\n\n" + Section +
            "\"BusyAlert\"=dword:00000000\n  ; indented note\n" + multi +
            "\n\"Gone\"=-\n\"SaveLog\"=dword:00000000\n\"LogFile\"=\"/l\"\n"},
-      {"CrLfAndBom",
-       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+      {"CrLf",
+       "Windows Registry Editor Version 5.00\r\n\r\n"
        "[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel]\r\n\"BusyAlert\"=dword:00000001\r\n",
-       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+       "Windows Registry Editor Version 5.00\r\n\r\n"
        "[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel]\r\n\"BusyAlert\"=dword:00000000\r\n"
        "\"SaveLog\"=dword:00000000\r\n\"LogFile\"=\"/l\"\r\n"},
+      {"Utf16", Utf16(Header + "\n; \xE2\x82\xAC\n" + Section + "\"BusyAlert\"=dword:00000001\n"),
+       Utf16(Header + "\n; \xE2\x82\xAC\n" + Section +
+             "\"BusyAlert\"=dword:00000000\n\"SaveLog\"=dword:00000000\n\"LogFile\"=\"/l\"\n")},
+      {"Ansi", "REGEDIT4\n; caf\xE9\n" + Section + "\"BusyAlert\"=dword:1\n",
+       "REGEDIT4\n; caf\xE9\n" + Section +
+           "\"BusyAlert\"=dword:00000000\n\"SaveLog\"=dword:00000000\n\"LogFile\"=\"/l\"\n"},
       {"MixedLineEndsKeptByteForByte",
        Header + Section + "; pasted from elsewhere\r\n\"BusyAlert\"=dword:1\r\n",
        Header + Section + "; pasted from elsewhere\r\n\"BusyAlert\"=dword:00000000\n" +
@@ -389,7 +514,7 @@ TEST_F(Store, InterruptedWriteLeavesTheOldFileWhole) {
   } catch (const ERegistryException& error) {
     EXPECT_STREQ(error.what(), "Failed to set data for 'BusyAlert'");
   }
-  EXPECT_THAT(seen, HasSubstr("\"BusyAlert\"=dword:00000000"));
+  EXPECT_THAT(Shown(seen), HasSubstr("\"BusyAlert\"=dword:00000000"));
   EXPECT_EQ(ReadFile(File), old);
   EXPECT_TRUE(TempFilesLeft().empty());
 }
@@ -403,7 +528,7 @@ TEST_F(Store, LinkedFileStaysLinkedAndKeepsItsMode) {
   auto registry = Open();
   SaveSettings(*registry, false, false, "/l");
   EXPECT_TRUE(fs::is_symlink(File));
-  EXPECT_THAT(ReadFile(real), HasSubstr("\"BusyAlert\"=dword:00000000"));
+  EXPECT_THAT(Shown(ReadFile(real)), HasSubstr("\"BusyAlert\"=dword:00000000"));
   EXPECT_EQ(ModeOf(real), 0644u);
 }
 
@@ -429,7 +554,7 @@ TEST_F(Store, KeysOpenAsTheRegistryDoes) {
 
   EXPECT_TRUE(key->DeleteValue("BusyAlert"));
   EXPECT_FALSE(key->QueryValue("BusyAlert").has_value());
-  EXPECT_EQ(ReadFile(File), Header + "\n" + Section);
+  EXPECT_EQ(ReadFile(File), Utf16(Header + "\n" + Section));
 
   EXPECT_EQ(registry->OpenKey(TRootKey::ClassesRoot, Key, true, false), nullptr);
 }
@@ -513,10 +638,10 @@ TEST_F(Store, SaveSettingsIsOneReplace) {
   });
   SaveSettings(*registry, false, true, "/new.log");
   ASSERT_EQ(written.size(), 1u);
-  EXPECT_EQ(written[0], Header + "\n" + Section +
-                            "\"BusyAlert\"=dword:00000000\n"
-                            "\"SaveLog\"=dword:00000001\n"
-                            "\"LogFile\"=\"/new.log\"\n");
+  EXPECT_EQ(written[0], Utf16(Header + "\n" + Section +
+                              "\"BusyAlert\"=dword:00000000\n"
+                              "\"SaveLog\"=dword:00000001\n"
+                              "\"LogFile\"=\"/new.log\"\n"));
   EXPECT_EQ(ReadFile(File), written[0]);
 }
 
@@ -600,10 +725,11 @@ TEST_F(Store, EveryTypeRoundTripsThroughTheFile) {
        "S",
        {TRegDataType::String, text("a \"q\" \\ b\tc")},
        "\"S\"=\"a \\\"q\\\" \\\\ b\tc\""},
-      {"TextWithLineBreak",
-       "N",
-       {TRegDataType::String, text("a\nb")},
-       "\"N\"=hex(1):61,00,0a,00,62,00,00,00"},
+      {"TextWithLineBreak", "N", {TRegDataType::String, text("a\nb")}, "\"N\"=\"a\\nb\""},
+      {"NonAscii",
+       "U",
+       {TRegDataType::String, text("/home/j\xC3\xBCrgen/\xF0\x9F\x98\x80")},
+       "\"U\"=\"/home/j\xC3\xBCrgen/\xF0\x9F\x98\x80\""},
       {"NotUtf8",
        "B",
        {TRegDataType::String, text("/x\xFF.log")},
@@ -623,9 +749,9 @@ TEST_F(Store, EveryTypeRoundTripsThroughTheFile) {
     auto key = registry->OpenKey(TRootKey::CurrentUser, Key, true, false);
     ASSERT_NE(key, nullptr);
     for (const auto& c : cases) ASSERT_TRUE(key->SetValue(c.ValueName, c.Value)) << c.Name;
-    EXPECT_FALSE(key->SetValue("line\nbreak", {TRegDataType::DWord, {0, 0, 0, 0}}));
+    EXPECT_FALSE(key->SetValue(std::string("nul\0", 4), {TRegDataType::DWord, {0, 0, 0, 0}}));
   }
-  const std::string written = ReadFile(File);
+  const std::string written = Shown(ReadFile(File));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_THAT(written, HasSubstr("\n" + c.Line));

@@ -112,6 +112,8 @@ class TFileRegistry final : public IRegistry {
           Complain(place.File, error);
           return TReadStatus::Failed;
         }
+        for (const auto& problem : file->Skipped())
+          Tell(place.File, problem, "; the line stays in the file as it is.");
         return status;
       case TReadStatus::TooLarge:
         Complain(place.File, {0, "larger than a settings file can be"});
@@ -154,10 +156,15 @@ class TFileRegistry final : public IRegistry {
   }
 
   void Complain(const std::string& fileName, const TRegParseError& error) {
+    Tell(fileName, error,
+         "; it is left unchanged, its settings are not used and changes will not be saved.");
+  }
+
+  // Each problem once per run, however often the file is read.
+  void Tell(const std::string& fileName, const TRegParseError& error, const char* outcome) {
     std::string line = "Settings file " + fileName;
     if (error.Line > 0) line += ", line " + std::to_string(error.Line);
-    line += ": " + error.Message +
-            "; it is left unchanged, its settings are not used and changes will not be saved.";
+    line += ": " + error.Message + outcome;
     if (!Reported.insert(line).second) return;
     Problems.push_back(line);
     if (Options.Report) {

@@ -1,8 +1,9 @@
 #pragma once
 // The per-user registry on Linux: key Software\<A>\<B> under HKEY_CURRENT_USER
-// is the file <config home>/<A>/<B>.reg in the regedit text syntax (UTF-8,
-// support/regfile.h), so a user can read and edit it and the value types
-// survive.
+// is the file <config home>/<A>/<B>.reg in the regedit text syntax
+// (support/regfile.h), so a user can read and edit it, regedit can import
+// it, and the value types survive. A new file is UTF-16 as regedit exports;
+// an existing one keeps its encoding and line ends.
 
 #include <functional>
 #include <memory>
@@ -21,8 +22,9 @@ struct TRegStoreOptions {
   std::string ConfigHome;
   // Lets a test fail a write between writing the temp file and renaming it.
   TBeforeReplace BeforeReplace;
-  // Where the one-line report of a damaged file goes at once, for a terminal;
-  // stderr when empty. The start-up takes the same text from TakeProblems.
+  // Where the one-line report of a damaged file, or of a line that regedit
+  // would skip, goes at once, for a terminal; stderr when empty. The
+  // start-up takes the same text from TakeProblems.
   std::function<void(const std::string&)> Report;
 };
 
