@@ -30,6 +30,9 @@
 #include "platform/tone.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#ifdef VANTOREL_BENCH_FLIP
+#include "flipsource.h"
+#endif
 
 using namespace vantorel;
 
@@ -71,7 +74,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto source = CreatePerfDataSource();
+  std::unique_ptr<IPerfDataSource> source = CreatePerfDataSource();
+#ifdef VANTOREL_BENCH_FLIP
+  // The benchmark's build that changes the shown level on every tick.
+  source = CreateFlippingSource(std::move(source));
+#endif
   try {
     StartLoadSampling(*source);
   } catch (const std::exception& error) {
