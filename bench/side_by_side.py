@@ -80,9 +80,10 @@ def load_average():
 
 
 class Contender:
-    def __init__(self, name, binary):
+    def __init__(self, name, binary, env=None):
         self.name = name
         self.binary = binary
+        self.env = env or {}
         self.desktop = None
         self.process = None
         self.started = 0.0
@@ -91,15 +92,15 @@ class Contender:
     def start(self):
         harness.BINARY = self.binary
         self.started = time.monotonic()
-        self.process = self.desktop.start()
+        self.process = self.desktop.start(**self.env)
 
     def snapshot(self):
         return (time.monotonic(), cpu_ns(self.process.pid), context_switches(self.process.pid),
                 cpu_ns(self.desktop.xvfb.pid))
 
 
-def one_run(mode, binaries, seconds, settle, first):
-    contenders = [Contender("vantorel", binaries["flip" if mode == "flip" else "vantorel"]),
+def one_run(mode, binaries, seconds, settle, first, env):
+    contenders = [Contender("vantorel", binaries["flip" if mode == "flip" else "vantorel"], env),
                   Contender("bare Qt", binaries["bare"])]
     spinner = harness.busy_child(0) if mode == "busy" else None
     try:
@@ -116,6 +117,8 @@ def one_run(mode, binaries, seconds, settle, first):
             for c in contenders:
                 if c.to_icon is None and c.desktop.icon_window():
                     c.to_icon = (time.monotonic() - c.started) * 1000.0
+            # Each look runs xwininfo: a pause leaves the processors to the start.
+            time.sleep(0.005)
         # Start-up work and the first second of history are not the steady state.
         time.sleep(settle)
         before = [c.snapshot() for c in contenders]
@@ -197,6 +200,8 @@ def main():
     parser.add_argument("--busy-seconds", type=float, default=90.0,
                         help="long enough for the alert to repeat: the first comes after a minute")
     parser.add_argument("--settle", type=float, default=3.0)
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an environment variable for the program only (not the bare one)")
     args = parser.parse_args()
     binaries = {
         "vantorel": os.path.abspath(args.vantorel or os.path.join(args.build, "src", "vantorel")),
@@ -204,13 +209,17 @@ def main():
         "bare": os.path.abspath(args.bare or os.path.join(args.build, "bench", "bare_tray")),
     }
     print("programs: " + ", ".join("%s=%s" % item for item in binaries.items()))
+    env = dict(item.split("=", 1) for item in args.env)
     print("processors: %d" % os.cpu_count())
+    if env:
+        print("program's environment: " + " ".join("%s=%s" % item for item in env.items()))
     for mode in args.modes.split(","):
         if mode not in BUDGETS:
             parser.error("unknown mode " + mode)
         seconds = args.busy_seconds if mode == "busy" else args.seconds
         print("\nload average before %s: %s" % (mode, load_average()))
-        runs = [one_run(mode, binaries, seconds, args.settle, i % 2) for i in range(args.repeats)]
+        runs = [one_run(mode, binaries, seconds, args.settle, i % 2, env)
+                for i in range(args.repeats)]
         print("load average after %s: %s" % (mode, load_average()))
         report(mode, runs, seconds)
 

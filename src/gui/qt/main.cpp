@@ -101,6 +101,14 @@ int main(int argc, char** argv) {
   int qtArgc = static_cast<int>(qtArgv.size());
   qtArgv.push_back(nullptr);
 
+  // Each change of the 16 x 16 tray icon goes to the X server as an image.
+  // Through a shared-memory segment Qt waits for the server to be done with
+  // it, about three context switches per change; over the socket it costs
+  // a tenth less processor time in the program and none of those switches.
+  // QT_XCB_NO_MITSHM is Qt's debugging variable: a value given by the user
+  // stays. Other window systems ignore it.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+
   QApplication app(qtArgc, qtArgv.data());
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
   QApplication::setDesktopFileName(QStringLiteral("vantorel"));

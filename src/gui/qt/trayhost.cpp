@@ -25,6 +25,9 @@ namespace vantorel {
 namespace {
 
 constexpr int TimerInterval = 100;
+// Qt keeps a coarse timer's 100 ms within 5 % and lines its wake-ups up with
+// others'; a precise one measured no cheaper. A very coarse one would round
+// 100 ms to whole seconds, that is to 0, and spin.
 constexpr Qt::TimerType TimerType = Qt::CoarseTimer;
 constexpr int MaxHintLength = 127;
 // A session that ends sends its quit within moments of the save; one that
