@@ -5,7 +5,8 @@ and trayer, in the same minutes, and prints what each costs: processor time
 from /proc/PID/task/*/schedstat, the ratio of the two, context switches per
 second, the X server's processor time, peak resident memory and the time
 from start to the icon in the tray. Every figure is given as the minimum and
-the median over the repeats.
+the median over the repeats. A third program, the bare one reading
+/proc/stat on each tick, shows the floor for any gauge built on that file.
 
 Modes:
   idle   nothing else runs on purpose
@@ -33,37 +34,35 @@ PEAK_RSS_BUDGET_MB = 30.0
 START_TO_ICON_BUDGET_MS = 300.0
 
 
-def tasks(pid):
+def task_figures(pid):
+    """Per live thread: time on a processor (ns) and context switches."""
+    figures = {}
     try:
-        return os.listdir("/proc/%d/task" % pid)
+        names = os.listdir("/proc/%d/task" % pid)
     except FileNotFoundError:
-        return []
-
-
-def cpu_ns(pid):
-    """Time on a processor of every live thread, in nanoseconds."""
-    total = 0
-    for task in tasks(pid):
+        return figures
+    for task in names:
         try:
             with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total
-
-
-def context_switches(pid):
-    total = 0
-    for task in tasks(pid):
-        try:
+                ns = int(f.read().split()[0])
+            switches = 0
             with open("/proc/%d/task/%s/status" % (pid, task)) as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches:",
                                         "nonvoluntary_ctxt_switches:")):
-                        total += int(line.split()[1])
+                        switches += int(line.split()[1])
+            figures[task] = (ns, switches)
         except (FileNotFoundError, ProcessLookupError):
             pass
-    return total
+    return figures
+
+
+def growth(before, after, which):
+    """What the threads did between two readings. A thread that ended took its
+    figures with it, so each thread counts from its own earlier reading (Qt's
+    pool threads end after half a minute of idleness)."""
+    return sum(figures[which] - before.get(task, (0, 0))[which]
+               for task, figures in after.items())
 
 
 def peak_rss_mb(pid):
@@ -80,10 +79,11 @@ def load_average():
 
 
 class Contender:
-    def __init__(self, name, binary, env=None):
+    def __init__(self, name, binary, env=None, args=()):
         self.name = name
         self.binary = binary
         self.env = env or {}
+        self.args = args
         self.desktop = None
         self.process = None
         self.started = 0.0
@@ -92,23 +92,25 @@ class Contender:
     def start(self):
         harness.BINARY = self.binary
         self.started = time.monotonic()
-        self.process = self.desktop.start(**self.env)
+        self.process = self.desktop.start(*self.args, **self.env)
 
     def snapshot(self):
-        return (time.monotonic(), cpu_ns(self.process.pid), context_switches(self.process.pid),
-                cpu_ns(self.desktop.xvfb.pid))
+        return (time.monotonic(), task_figures(self.process.pid),
+                task_figures(self.desktop.xvfb.pid))
 
 
-def one_run(mode, binaries, seconds, settle, first, env):
+def one_run(mode, binaries, seconds, settle, first, env, floor):
     contenders = [Contender("vantorel", binaries["flip" if mode == "flip" else "vantorel"], env),
                   Contender("bare Qt", binaries["bare"])]
+    if floor:
+        contenders.append(Contender("bare+pread", binaries["bare"], args=("--pread",)))
     spinner = harness.busy_child(0) if mode == "busy" else None
     try:
         for c in contenders:
             c.desktop = harness.Desktop()
-        # Who starts first alternates between runs, so neither always has
-        # the quieter moment.
-        for c in (contenders if first == 0 else contenders[::-1]):
+        # Who starts first turns between runs, so none always has the
+        # quieter moment.
+        for c in contenders[first % len(contenders):] + contenders[:first % len(contenders)]:
             c.start()
         deadline = time.monotonic() + 30
         while any(c.to_icon is None for c in contenders):
@@ -128,15 +130,17 @@ def one_run(mode, binaries, seconds, settle, first, env):
         for c, b, a in zip(contenders, before, after):
             wall = a[0] - b[0]
             results[c.name] = {
-                "cpu": (a[1] - b[1]) / wall,
-                "ctx": (a[2] - b[2]) / wall,
-                "xserver": (a[3] - b[3]) / wall,
+                "cpu": growth(b[1], a[1], 0) / wall,
+                "ctx": growth(b[1], a[1], 1) / wall,
+                "xserver": growth(b[2], a[2], 0) / wall,
                 "rss": peak_rss_mb(c.process.pid),
                 "icon": c.to_icon,
             }
             if c.process.poll() is not None:
                 raise AssertionError("%s ended during the run" % c.name)
         results["ratio"] = results["vantorel"]["cpu"] / results["bare Qt"]["cpu"]
+        if floor:
+            results["floor ratio"] = results["vantorel"]["cpu"] / results["bare+pread"]["cpu"]
         return results
     finally:
         for c in contenders:
@@ -158,28 +162,34 @@ def summary(values):
 
 
 def report(mode, runs, seconds):
+    names = [name for name in ("vantorel", "bare Qt", "bare+pread") if name in runs[0]]
     print()
-    print("mode %s: %d runs of %.0f s" % (mode, len(runs), seconds))
+    print("mode %s: %d runs of %.0f s; figures are min / median" % (mode, len(runs), seconds))
     rows = [
-        ("processor time, µs/s", "cpu", 1e-3, "%.1f"),
+        ("processor time, ns/s", "cpu", 1, "%.0f"),
         ("context switches/s", "ctx", 1, "%.1f"),
-        ("X server time, µs/s", "xserver", 1e-3, "%.1f"),
+        ("X server time, ns/s", "xserver", 1, "%.0f"),
         ("peak RSS, MB", "rss", 1, "%.1f"),
         ("start to icon, ms", "icon", 1, "%.0f"),
     ]
-    print("  %-24s %22s %22s" % ("", "vantorel min / median", "bare Qt min / median"))
+    print("  %-22s" % "" + "".join("%22s" % name for name in names))
     for label, key, scale, fmt in rows:
         cells = []
-        for name in ("vantorel", "bare Qt"):
+        for name in names:
             low, mid = summary([r[name][key] * scale for r in runs])
             cells.append((fmt + " / " + fmt) % (low, mid))
-        print("  %-24s %22s %22s" % (label, cells[0], cells[1]))
+        print("  %-22s" % label + "".join("%22s" % cell for cell in cells))
     ratios = [r["ratio"] for r in runs]
     low, mid = summary(ratios)
     budget = BUDGETS[mode]
     print("  ratio vantorel / bare Qt: min %.2f, median %.2f   (each run: %s)%s" %
           (low, mid, ", ".join("%.2f" % x for x in ratios),
            "   budget %.1f" % budget if budget else ""))
+    if "floor ratio" in runs[0]:
+        floors = [r["floor ratio"] for r in runs]
+        low, mid = summary(floors)
+        print("  ratio vantorel / bare Qt reading /proc/stat each tick: min %.2f, median %.2f" %
+              (low, mid))
     peak = max(r["vantorel"]["rss"] for r in runs)
     icon = statistics.median(r["vantorel"]["icon"] for r in runs)
     print("  vantorel: highest peak RSS %.1f MB (budget %.0f MB), median start to icon %.0f ms "
@@ -200,6 +210,8 @@ def main():
     parser.add_argument("--busy-seconds", type=float, default=90.0,
                         help="long enough for the alert to repeat: the first comes after a minute")
     parser.add_argument("--settle", type=float, default=3.0)
+    parser.add_argument("--no-floor", action="store_true",
+                        help="leave out the bare program that reads /proc/stat on each tick")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for the program only (not the bare one)")
     args = parser.parse_args()
@@ -218,7 +230,7 @@ def main():
             parser.error("unknown mode " + mode)
         seconds = args.busy_seconds if mode == "busy" else args.seconds
         print("\nload average before %s: %s" % (mode, load_average()))
-        runs = [one_run(mode, binaries, seconds, args.settle, i % 2, env)
+        runs = [one_run(mode, binaries, seconds, args.settle, i % 3, env, not args.no_floor)
                 for i in range(args.repeats)]
         print("load average after %s: %s" % (mode, load_average()))
         report(mode, runs, seconds)
