@@ -11,8 +11,8 @@ the median over the repeats. A third program, the bare one reading
 Modes:
   idle   nothing else runs on purpose
   busy   one processor is kept busy, so the gauge sits at the top and the
-         busy alert (on by default) repeats every ten seconds after the
-         first minute
+         busy alert (on by default) repeats every ten seconds; measured
+         from just before the first alert, a minute after the start
   flip   the benchmark build of the program whose processor source swings
          between full and idle on every sample: the shown level changes on
          every tick, the worst case for icon updates
@@ -95,8 +95,9 @@ class Contender:
         self.process = self.desktop.start(*self.args, **self.env)
 
     def snapshot(self):
+        # A tone opens the sound device once: three to an alert.
         return (time.monotonic(), task_figures(self.process.pid),
-                task_figures(self.desktop.xvfb.pid))
+                task_figures(self.desktop.xvfb.pid), len(self.desktop.openings))
 
 
 def one_run(mode, binaries, seconds, settle, first, env, floor):
@@ -133,6 +134,7 @@ def one_run(mode, binaries, seconds, settle, first, env, floor):
                 "cpu": growth(b[1], a[1], 0) / wall,
                 "ctx": growth(b[1], a[1], 1) / wall,
                 "xserver": growth(b[2], a[2], 0) / wall,
+                "alerts": (a[3] - b[3]) / 3.0,
                 "rss": peak_rss_mb(c.process.pid),
                 "icon": c.to_icon,
             }
@@ -190,6 +192,9 @@ def report(mode, runs, seconds):
         low, mid = summary(floors)
         print("  ratio vantorel / bare Qt reading /proc/stat each tick: min %.2f, median %.2f" %
               (low, mid))
+    if mode == "busy":
+        print("  busy alerts sounded by vantorel in each run: %s" %
+              ", ".join("%.0f" % r["vantorel"]["alerts"] for r in runs))
     peak = max(r["vantorel"]["rss"] for r in runs)
     icon = statistics.median(r["vantorel"]["icon"] for r in runs)
     print("  vantorel: highest peak RSS %.1f MB (budget %.0f MB), median start to icon %.0f ms "
@@ -207,9 +212,11 @@ def main():
     parser.add_argument("--modes", default="idle,busy,flip")
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=30.0)
-    parser.add_argument("--busy-seconds", type=float, default=90.0,
-                        help="long enough for the alert to repeat: the first comes after a minute")
+    parser.add_argument("--busy-seconds", type=float, default=60.0)
     parser.add_argument("--settle", type=float, default=3.0)
+    parser.add_argument("--busy-settle", type=float, default=58.0,
+                        help="the first alert comes after a minute at the top; from then on it "
+                             "repeats every ten seconds")
     parser.add_argument("--no-floor", action="store_true",
                         help="leave out the bare program that reads /proc/stat on each tick")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
@@ -229,8 +236,9 @@ def main():
         if mode not in BUDGETS:
             parser.error("unknown mode " + mode)
         seconds = args.busy_seconds if mode == "busy" else args.seconds
+        settle = args.busy_settle if mode == "busy" else args.settle
         print("\nload average before %s: %s" % (mode, load_average()))
-        runs = [one_run(mode, binaries, seconds, args.settle, i % 3, env, not args.no_floor)
+        runs = [one_run(mode, binaries, seconds, settle, i % 3, env, not args.no_floor)
                 for i in range(args.repeats)]
         print("load average after %s: %s" % (mode, load_average()))
         report(mode, runs, seconds)
