@@ -95,7 +95,7 @@ class Contender:
         self.process = self.desktop.start(*self.args, **self.env)
 
     def snapshot(self):
-        # A tone opens the sound device once: three to an alert.
+        # An alert opens the sound device once for its three tones.
         return (time.monotonic(), task_figures(self.process.pid),
                 task_figures(self.desktop.xvfb.pid), len(self.desktop.openings))
 
@@ -134,7 +134,7 @@ def one_run(mode, binaries, seconds, settle, first, env, floor):
                 "cpu": growth(b[1], a[1], 0) / wall,
                 "ctx": growth(b[1], a[1], 1) / wall,
                 "xserver": growth(b[2], a[2], 0) / wall,
-                "alerts": (a[3] - b[3]) / 3.0,
+                "alerts": a[3] - b[3],
                 "rss": peak_rss_mb(c.process.pid),
                 "icon": c.to_icon,
             }
