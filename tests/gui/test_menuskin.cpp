@@ -415,6 +415,56 @@ INSTANTIATE_TEST_SUITE_P(All, MenuImageTest,
                            return name;
                          });
 
+// The SVG file of a picture, drawn straight at `pixels` x `pixels`.
+QImage DirectRender(int index, int pixels) {
+  static const char* const Files[] = {"pause", "play", "warning", "floppy",
+                                      "login", "exit", "about"};
+  QSvgRenderer renderer(QStringLiteral(":/menu/%1.svg").arg(QLatin1String(Files[index])));
+  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+  painter.end();
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(MenuImage, EachPictureIsOneIconRenderedOncePerRatio) {
+  for (int index = 0; index < MenuImageCount; ++index) {
+    SCOPED_TRACE(index);
+    const QIcon first = MenuImage(index);
+    const QIcon again = MenuImage(index);
+    EXPECT_EQ(first.cacheKey(), again.cacheKey());
+    // The same rendering each time a size is asked for again.
+    for (int side : {16, 32}) {
+      EXPECT_EQ(first.pixmap(QSize(side, side), 1.0).cacheKey(),
+                again.pixmap(QSize(side, side), 1.0).cacheKey())
+          << side;
+    }
+  }
+}
+
+// Painted into a device of any pixel ratio, a picture is the SVG rendered at
+// that many device pixels, not a larger or smaller rendering scaled.
+TEST(MenuImage, PaintedCrispAtTheDevicesRatio) {
+  for (qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+    SCOPED_TRACE(ratio);
+    const int side = static_cast<int>(16 * ratio);
+    QImage device(side, side, QImage::Format_ARGB32_Premultiplied);
+    device.setDevicePixelRatio(ratio);
+    device.fill(Qt::transparent);
+    {
+      QPainter painter(&device);
+      MenuImage(SaveMenuImage).paint(&painter, QRect(0, 0, 16, 16));
+    }
+    const QImage painted = device.convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = DirectRender(SaveMenuImage, side);
+    int differing = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) differing += painted.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST(MenuImage, IndexOutsideTheListGivesNoPicture) {
   for (int index : {-1, MenuImageCount, 1000}) {
     SCOPED_TRACE(index);

@@ -11,13 +11,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "app/trayimages.h"
+#include "gui/qt/menuskin.h"
 #include "gui/qt/trayhost.h"
 #include "mainform_fakes.h"
 #include "support/codec.h"
@@ -28,6 +31,7 @@ namespace {
 
 class TKeyRecorder : public QWidget {
  public:
+  TKeyRecorder() { resize(80, 40); }
   int Presses = 0;
 
  protected:
@@ -89,10 +93,36 @@ class TrayHostTest : public ::testing::Test {
       if (qobject_cast<QMessageBox*>(widget)) delete widget;
   }
 
-  bool Deliver(TKeyRecorder& widget, Qt::KeyboardModifiers modifiers) {
+  // Runs the event loop for a moment.
+  static void Spin() {
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+  // Shows the widget and waits until its window has the focus, where the
+  // window system sends keys.
+  static void ShowWithFocus(QWidget& widget) {
+    widget.show();
+    widget.activateWindow();
+    for (int round = 0; round < 250 && QGuiApplication::focusWindow() != widget.windowHandle();
+         ++round)
+      Spin();
+    ASSERT_EQ(QGuiApplication::focusWindow(), widget.windowHandle());
+  }
+
+  // As a key comes from the window system: to the window, which hands it on
+  // to its widget.
+  static void Deliver(QWidget& widget, Qt::KeyboardModifiers modifiers) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, modifiers);
-    QApplication::sendEvent(&widget, &press);
-    return press.isAccepted();
+    QApplication::sendEvent(widget.windowHandle(), &press);
+  }
+
+  // Runs the event loop until the gauge has ticked `ticks` more times.
+  void RunTicks(int ticks) {
+    const int until = Sampler.Samples + ticks;
+    for (int round = 0; round < 1000 && Sampler.Samples < until; ++round) Spin();
+    ASSERT_GE(Sampler.Samples, until);
   }
 
   TJournal Journal;
@@ -106,15 +136,66 @@ class TrayHostTest : public ::testing::Test {
   std::unique_ptr<TTrayHost> Host;
 };
 
-TEST_F(TrayHostTest, AltF4IsSwallowedOnceTheHookIsInstalled) {
-  TKeyRecorder widget;
-  Deliver(widget, Qt::AltModifier);
-  EXPECT_EQ(widget.Presses, 1);  // no hook yet
+TEST_F(TrayHostTest, AltF4IsSwallowedInEveryFocusedWindowOnceTheHookIsInstalled) {
+  TKeyRecorder early;
+  ShowWithFocus(early);
+  Deliver(early, Qt::AltModifier);
+  EXPECT_EQ(early.Presses, 1);  // no hook yet
   Host->InstallAppMessageHook();
-  Deliver(widget, Qt::AltModifier);
-  EXPECT_EQ(widget.Presses, 1);
-  Deliver(widget, Qt::NoModifier);  // F4 alone still arrives
-  EXPECT_EQ(widget.Presses, 2);
+  Deliver(early, Qt::AltModifier);
+  EXPECT_EQ(early.Presses, 1);
+  Deliver(early, Qt::NoModifier);  // F4 alone still arrives
+  EXPECT_EQ(early.Presses, 2);
+
+  // A window that gets the focus after the hook is filtered as well.
+  TKeyRecorder later;
+  ShowWithFocus(later);
+  Deliver(later, Qt::AltModifier);
+  EXPECT_EQ(later.Presses, 0);
+  Deliver(later, Qt::NoModifier);
+  EXPECT_EQ(later.Presses, 1);
+}
+
+// Counts what passes the host's key filter.
+class TFilterCountingHost : public TTrayHost {
+ public:
+  using TTrayHost::TTrayHost;
+  std::map<QEvent::Type, int> Filtered;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    ++Filtered[event->type()];
+    return TTrayHost::eventFilter(watched, event);
+  }
+};
+
+TEST_F(TrayHostTest, TimerEventsDoNotPassTheKeyFilter) {
+  Host.reset();
+  auto host = std::make_unique<TFilterCountingHost>(
+      FakeServices(Sampler, Tone, Registry, Autostart, LogFiles, System));
+  Sampler.Current = {0.5, 0.5};
+  host->Start();  // installs the key filter and starts the gauge
+  TKeyRecorder window;
+  ShowWithFocus(window);
+  RunTicks(3);
+  EXPECT_EQ(host->Filtered[QEvent::Timer], 0);
+  Deliver(window, Qt::AltModifier);
+  EXPECT_EQ(host->Filtered[QEvent::KeyPress], 1);
+  EXPECT_EQ(window.Presses, 0);
+}
+
+// A tick's exception shows its box and the gauge goes on ticking.
+TEST_F(TrayHostTest, TickThatThrowsShowsTheErrorAndTheTimerGoesOn) {
+  Sampler.Error = "Unable to locate the \"Processor\" performance object";
+  Host->Start();
+  RunTicks(3);
+  EXPECT_TRUE(Host->Enabled());
+  ASSERT_EQ(OpenMessageBoxes(), 1);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+      EXPECT_EQ(box->text(), QString::fromStdString(Sampler.Error + "."));
+    }
+  }
 }
 
 TEST_F(TrayHostTest, OneErrorBoxPerMessageWithAFullStopAdded) {
@@ -182,6 +263,28 @@ TEST_F(TrayHostTest, MenuShowsTheWindowLogicsItems) {
   EXPECT_TRUE(first->font().bold());
   EXPECT_EQ(Host->ImageIndex(), 17);
   EXPECT_FALSE(Host->Enabled());
+}
+
+TEST_F(TrayHostTest, MenuPicturesAreSetAgainOnlyWhenTheyChange) {
+  Host->Start();
+  auto keys = [this] {
+    std::vector<qint64> result;
+    for (QAction* action : Host->Menu()->actions()) result.push_back(action->icon().cacheKey());
+    return result;
+  };
+  const std::vector<qint64> before = keys();
+  // Every posted message and click syncs the menu.
+  Host->PostFormMessage(TWindowMessage::BusyBeep);
+  QApplication::processEvents();
+  EXPECT_EQ(keys(), before);
+
+  QAction* pause = Host->Menu()->actions()[0];
+  pause->trigger();
+  const std::vector<qint64> paused = keys();
+  EXPECT_EQ(pause->icon().cacheKey(), MenuImage(PlayMenuImage).cacheKey());
+  for (size_t i = 1; i < before.size(); ++i) EXPECT_EQ(paused[i], before[i]) << i;
+  pause->trigger();  // continue
+  EXPECT_EQ(pause->icon().cacheKey(), MenuImage(PauseMenuImage).cacheKey());
 }
 
 TEST_F(TrayHostTest, AboutFromTheMenuUsesTheServicesHandedIn) {

@@ -30,6 +30,9 @@
 #include "platform/tone.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#ifdef VANTOREL_BENCH_FLIP
+#include "flipsource.h"
+#endif
 
 using namespace vantorel;
 
@@ -71,7 +74,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto source = CreatePerfDataSource();
+  std::unique_ptr<IPerfDataSource> source = CreatePerfDataSource();
+#ifdef VANTOREL_BENCH_FLIP
+  // The benchmark's build that changes the shown level on every tick.
+  source = CreateFlippingSource(std::move(source));
+#endif
   try {
     StartLoadSampling(*source);
   } catch (const std::exception& error) {
@@ -93,6 +100,14 @@ int main(int argc, char** argv) {
   }
   int qtArgc = static_cast<int>(qtArgv.size());
   qtArgv.push_back(nullptr);
+
+  // Each change of the 16 x 16 tray icon goes to the X server as an image.
+  // Through a shared-memory segment Qt waits for the server to be done with
+  // it, about three context switches per change; over the socket it costs
+  // a tenth less processor time in the program and none of those switches.
+  // QT_XCB_NO_MITSHM is Qt's debugging variable: a value given by the user
+  // stays. Other window systems ignore it.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 
   QApplication app(qtArgc, qtArgv.data());
   QApplication::setApplicationName(QStringLiteral("Vantorel"));

@@ -13,9 +13,10 @@ class QMenu;
 
 namespace vantorel {
 
-// The picture at `index` as 16 px and as a 32 px pixmap of device pixel
-// ratio 2 (the same logical size, for high-density screens). An index
-// outside 0..MenuImageCount-1 gives a null icon, i.e. an item without image.
+// The picture at `index`, drawn from its SVG file at the device pixel ratio
+// it is painted at, once per ratio for the whole run: every call gives the
+// same shared icon. An index outside 0..MenuImageCount-1 gives a null icon,
+// i.e. an item without image.
 QIcon MenuImage(int index);
 
 // An icon of one logical size: the picture itself at normal density and its

@@ -11,7 +11,9 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QSystemTrayIcon>
+#include <QTimerEvent>
 #include <QToolTip>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -25,6 +27,10 @@ namespace vantorel {
 namespace {
 
 constexpr int TimerInterval = 100;
+// Qt keeps a coarse timer's 100 ms within 5 % and lines its wake-ups up with
+// others'; a precise one measured no cheaper. A very coarse one would round
+// 100 ms to whole seconds, that is to 0, and spin.
+constexpr Qt::TimerType TimerType = Qt::CoarseTimer;
 constexpr int MaxHintLength = 127;
 // A session that ends sends its quit within moments of the save; one that
 // goes on (a checkpoint, a cancelled log-off) sends nothing at all.
@@ -142,7 +148,6 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
 
   for (const TTrayImage& image : TrayImages()) Icons.push_back(IconOf(image));
 
-  CpuTimer.setInterval(TimerInterval);
   SessionResume.setSingleShot(true);
   SessionResume.setInterval(SessionResumeDelay);
   connect(&SessionResume, &QTimer::timeout, this, [this] {
@@ -151,8 +156,6 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
     Guard([this] { MainForm->TrayIconClick(); });
     SyncMenu();
   });
-  connect(&CpuTimer, &QTimer::timeout, this,
-          [this] { Guard([this] { MainForm->CpuTimerTimer(); }); });
 
   TMainFormView view;
   view.Host = this;
@@ -177,7 +180,8 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
 
 TTrayHost::~TTrayHost() {
   CpuTimer.stop();
-  if (HookInstalled) qApp->removeEventFilter(this);
+  if (HookInstalled)
+    for (QWindow* window : QGuiApplication::allWindows()) window->removeEventFilter(this);
   // The window logic goes first: it releases the instance guard.
   MainForm.reset();
   Tray.reset();
@@ -209,14 +213,22 @@ void TTrayHost::FinalCloseQuery() {
   Guard([this] { MainForm->CloseQuery(); });
 }
 
-void TTrayHost::Guard(const std::function<void()>& handler) {
+void TTrayHost::ShowCurrentError() {
   try {
-    handler();
+    throw;
   } catch (const std::exception& error) {
     ShowError(QString::fromLocal8Bit(error.what()));
   } catch (...) {
     ShowError(QStringLiteral("Unknown error"));
   }
+}
+
+void TTrayHost::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != CpuTimer.timerId()) {
+    QObject::timerEvent(event);
+    return;
+  }
+  Guard([this] { MainForm->CpuTimerTimer(); });
 }
 
 void TTrayHost::ShowError(const QString& message) {
@@ -272,7 +284,16 @@ void TTrayHost::SetHintSettings(unsigned color, int /*hidePause: Qt keeps a hint
 void TTrayHost::InstallAppMessageHook() {
   if (HookInstalled) return;
   HookInstalled = true;
-  qApp->installEventFilter(this);
+  // Keys reach the program through the window that has the focus, so
+  // watching that window sees every key, while the timer's events (and all
+  // others of no window) never pass the filter.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, &TTrayHost::WatchKeys);
+  WatchKeys(QGuiApplication::focusWindow());
+}
+
+void TTrayHost::WatchKeys(QWindow* window) {
+  // Installing twice keeps one filter.
+  if (window) window->installEventFilter(this);
 }
 
 bool TTrayHost::eventFilter(QObject* watched, QEvent* event) {
@@ -321,7 +342,7 @@ void TTrayHost::SetHint(const std::string& hint) {
 
 void TTrayHost::SetEnabled(bool enabled) {
   if (enabled && !CpuTimer.isActive())
-    CpuTimer.start();
+    CpuTimer.start(TimerInterval, TimerType, this);
   else if (!enabled)
     CpuTimer.stop();
 }
@@ -354,7 +375,12 @@ void TTrayHost::SyncMenu() {
   QAction* defaultAction = nullptr;
   for (auto& [item, action] : Actions) {
     action->setText(FromText(item->Caption));
-    action->setIcon(MenuImage(item->ImageIndex));
+    // A new icon makes the menu lay itself out again: only when it changed.
+    if (auto [shown, added] = ShownMenuImages.try_emplace(item, item->ImageIndex);
+        added || shown->second != item->ImageIndex) {
+      shown->second = item->ImageIndex;
+      action->setIcon(MenuImage(item->ImageIndex));
+    }
     if (item->AutoCheck) action->setChecked(item->Checked);
     // Menus that the desktop draws itself (exported over D-Bus) know no
     // default item; the bold font is the hint that may come through there.

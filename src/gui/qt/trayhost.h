@@ -3,6 +3,7 @@
 // messages, message boxes and the key filter. It renders what TMainForm owns
 // and forwards every event to it through one guard that shows errors.
 
+#include <QBasicTimer>
 #include <QIcon>
 #include <QObject>
 #include <QSessionManager>
@@ -22,6 +23,7 @@ class QAction;
 class QMenu;
 class QSocketNotifier;
 class QSystemTrayIcon;
+class QWindow;
 
 namespace vantorel {
 
@@ -79,7 +81,15 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   void SetEnabled(bool enabled) override;
 
   // Runs a handler; an exception shows the error box and the program goes on.
-  void Guard(const std::function<void()>& handler);
+  // A template, so the tick pays nothing for it while nothing is thrown.
+  template <class THandler>
+  void Guard(THandler&& handler) {
+    try {
+      handler();
+    } catch (...) {
+      ShowCurrentError();
+    }
+  }
   // The error box: stop icon, application title, one box per message at a time.
   void ShowError(const QString& message);
 
@@ -90,8 +100,12 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
 
  private:
+  // The error box for the exception being handled.
+  void ShowCurrentError();
+  void WatchKeys(QWindow* window);
   void BuildMenu();
   void SyncMenu();
   void OnMenuAction(TMenuItem* item);
@@ -101,8 +115,10 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   std::unique_ptr<QMenu> PopupMenu;
   std::unique_ptr<QSystemTrayIcon> Tray;
   std::map<TMenuItem*, QAction*> Actions;
+  std::map<TMenuItem*, int> ShownMenuImages;
   std::vector<QIcon> Icons;
-  QTimer CpuTimer;
+  // Its event comes straight to the tick: no signal, no slot object.
+  QBasicTimer CpuTimer;
   QTimer SessionResume;
   int CurrentImage = 0;
   bool HookInstalled = false;
