@@ -411,11 +411,12 @@ def busy_child(cpu=0):
     return subprocess.Popen([sys.executable, "-c", code])
 
 
-def open_menu_and_choose(desktop, position, screenshot=None):
+def open_menu_and_choose(desktop, position, screenshot=None, focus_menu=False):
     """Right-clicks the icon and picks the menu item at position (1 = first,
     the separator not counted) with the keyboard, as a user could. With a
     screenshot path, the screen is saved there while the menu is open, and the
-    menu's x, y, width, height are returned."""
+    menu's x, y, width, height are returned. With focus_menu, the menu's
+    window is given the input focus before the keys are pressed."""
     # The icon's own window counts among the program's visible windows.
     before = set(desktop.visible_app_windows())
     menu = None
@@ -431,8 +432,10 @@ def open_menu_and_choose(desktop, position, screenshot=None):
             continue
     if not menu:
         raise AssertionError("the menu did not open")
+    if focus_menu:
+        desktop.x("xdotool", "windowfocus", "--sync", sorted(menu)[0])
     desktop.x("xdotool", "key", *(["Down"] * position))
-    time.sleep(0.2)
+    time.sleep(0.3)
     rect = None
     if screenshot:
         desktop.save_screenshot(screenshot)

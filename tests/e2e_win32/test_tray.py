@@ -2,22 +2,15 @@
 gauge's pixels, a busy processor, pause and resume from the real menu, and a
 second copy."""
 
-import subprocess
-import sys
 import time
 
-from harness import expected_image, matches, wait_for
+from harness import busy_child, expected_image, matches, wait_for
 from winharness import IDOK, WM_COMMAND, WineCase, choose_from_menu
 
 PAUSE = 1
 RED_LEVELS = (14, 15, 16)
 # Green rows only: a quarter of a processor or less.
 IDLE_LEVELS = (0, 1, 2, 3, 4)
-
-
-def busy_pinned(cpu=0):
-    """A Linux process that keeps one processor fully busy, pinned there."""
-    return subprocess.Popen(["taskset", "-c", str(cpu), sys.executable, "-c", "while True: pass"])
 
 
 class TrayTest(WineCase):
@@ -40,7 +33,7 @@ class TrayTest(WineCase):
 
     def test_busy_processor_drives_the_gauge_red_and_back(self):
         self.desktop.start_and_wait_for_icon()
-        child = busy_pinned(0)
+        child = busy_child(0)
         try:
             wait_for(lambda: self.desktop.icon_level() == 16, timeout=20,
                      what="the full gauge with its red rows")

@@ -254,42 +254,14 @@ class WineDesktop(Desktop):
 
 
 def choose_from_menu(desktop, position, screenshot=None):
-    """Right-clicks the icon and picks the menu item at position (1 = first,
-    the separator not counted) with the keyboard. With a screenshot path, the
-    screen is saved there while the menu is open, and the menu's x, y,
-    width, height are returned.
+    """Picks a menu item with the keyboard, as open_menu_and_choose does.
 
     Wine's menu reads the keyboard only while its X window has the input
     focus, and an override-redirect menu of a program with no mapped window
     never gets it by itself (on Windows the menu owns the keyboard while it
     is open): it is given the focus, then the keys are pressed as a user
     presses them."""
-    before = set(desktop.visible_app_windows())
-    menu = None
-    for _ in range(3):
-        # A click right after the previous menu closed can be lost.
-        time.sleep(0.3)
-        desktop.click_icon(3)
-        try:
-            menu = wait_for(lambda: set(desktop.visible_app_windows()) - before, timeout=5,
-                            what="the menu")
-            break
-        except AssertionError:
-            continue
-    if not menu:
-        raise AssertionError("the menu did not open")
-    window = sorted(menu)[0]
-    desktop.x("xdotool", "windowfocus", "--sync", window)
-    desktop.x("xdotool", "key", *(["Down"] * position))
-    time.sleep(0.3)
-    rect = None
-    if screenshot:
-        desktop.save_screenshot(screenshot)
-        rect = desktop.window_rect(window)
-    desktop.x("xdotool", "key", "Return")
-    wait_for(lambda: not menu & set(desktop.visible_app_windows()), timeout=10,
-             what="the menu to close")
-    return rect
+    return harness.open_menu_and_choose(desktop, position, screenshot, focus_menu=True)
 
 
 class WineCase(unittest.TestCase):

@@ -6,28 +6,16 @@
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "about/extensioninfo.h"
 #include "app/loadsampler.h"
-#include "app/settings.h"
+#include "gui/programservices.h"
 #include "gui/qt/trayhost.h"
-#include "platform/assocview.h"
-#include "platform/autostart.h"
-#include "platform/blur.h"
-#include "platform/instanceguard.h"
-#include "platform/launcher.h"
-#include "platform/logfile.h"
 #include "platform/perfdata.h"
 #include "platform/posix/session.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/sysinfo.h"
-#include "platform/tone.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
 #ifdef VANTOREL_BENCH_FLIP
@@ -123,33 +111,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vantorel: unknown option '%s' ignored\n",
                    leftArguments[i].toLocal8Bit().constData());
 
-  auto registry = CreateUserRegistry();
-  auto autostart = CreateAutostart();
-  auto associations = CreateAssociationView();
-  auto launcher = CreateLauncher();
-  auto tone = CreateTone();
-  auto logFiles = CreateLogFileService();
-  auto systemInfo = CreateSystemInfo();
-  TModuleLoadSampler sampler;
-
   // Every service of the program is made here; the renderer only hands them on.
-  TTrayHostServices services;
-  TMainFormServices& form = services.Form;
-  form.Sampler = &sampler;
-  form.Tone = tone.get();
-  form.Registry = registry.get();
-  form.Autostart = autostart.get();
-  form.LogFiles = logFiles.get();
-  form.CreateInstanceGuard = [](const std::string& name) { return CreateInstanceGuard(name); };
-  form.Now = [] { return std::chrono::system_clock::now(); };
-  form.DefaultLogFile = [] { return DefaultLogFile(); };
-  form.ExecutablePath = ExecutablePath();
-  form.Arguments = arguments;
-  services.SystemInfo = systemInfo.get();
-  services.OpenInBrowser = [&](const std::string& address) {
-    return OpenInBrowser(address, *associations, *launcher);
-  };
-  services.EnableBlurBehind = EnableBlurBehind;
+  TProgramServices program;
+  TTrayHostServices services = program.HostServices(arguments);
 
   int result = 0;
   {

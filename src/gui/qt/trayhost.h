@@ -18,6 +18,7 @@
 
 #include "about/aboutform.h"
 #include "app/mainform.h"
+#include "gui/hostservices.h"
 
 class QAction;
 class QMenu;
@@ -33,12 +34,7 @@ inline constexpr int TrayIconSizes[] = {16, 22, 24, 32, 48};
 // What the Qt renderer takes from the wiring: the window logic's services,
 // handed on to it as they are, and what the About window needs. All must be
 // given: the constructor names a missing one.
-struct TTrayHostServices {
-  TMainFormServices Form;
-  ISystemInfo* SystemInfo = nullptr;  // for the About window's contact link
-  TOpenInBrowser OpenInBrowser;
-  TEnableBlurBehind EnableBlurBehind;
-};
+using TTrayHostServices = THostServices;
 
 class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, public ITimer {
   Q_OBJECT

@@ -7,27 +7,15 @@
 #include <shellapi.h>
 // clang-format on
 
-#include <chrono>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "about/extensioninfo.h"
 #include "app/loadsampler.h"
-#include "app/settings.h"
+#include "gui/programservices.h"
 #include "gui/win32/trayhost.h"
-#include "platform/assocview.h"
-#include "platform/autostart.h"
-#include "platform/blur.h"
-#include "platform/instanceguard.h"
-#include "platform/launcher.h"
-#include "platform/logfile.h"
 #include "platform/perfdata.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/sysinfo.h"
-#include "platform/tone.h"
 #include "support/textconv.h"
 #ifdef VANTOREL_WINE_CPU_SOURCE
 #include "platform/win32/testing/ntprocsource.h"
@@ -85,34 +73,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   int result = 0;
   try {
-    auto registry = CreateUserRegistry();
-    auto autostart = CreateAutostart();
-    auto associations = CreateAssociationView();
-    auto launcher = CreateLauncher();
-    auto tone = CreateTone();
-    auto logFiles = CreateLogFileService();
-    auto systemInfo = CreateSystemInfo();
-    TModuleLoadSampler sampler;
-
     // Every service of the program is made here; the renderer only hands
     // them on.
-    TWin32HostServices services;
-    TMainFormServices& form = services.Form;
-    form.Sampler = &sampler;
-    form.Tone = tone.get();
-    form.Registry = registry.get();
-    form.Autostart = autostart.get();
-    form.LogFiles = logFiles.get();
-    form.CreateInstanceGuard = [](const std::string& name) { return CreateInstanceGuard(name); };
-    form.Now = [] { return std::chrono::system_clock::now(); };
-    form.DefaultLogFile = [] { return DefaultLogFile(); };
-    form.ExecutablePath = ExecutablePath();
-    form.Arguments = Arguments();
-    services.SystemInfo = systemInfo.get();
-    services.OpenInBrowser = [&](const std::string& address) {
-      return OpenInBrowser(address, *associations, *launcher);
-    };
-    services.EnableBlurBehind = EnableBlurBehind;
+    TProgramServices program;
+    TWin32HostServices services = program.HostServices(Arguments());
 
     TWin32Host host(std::move(services), instance);
     host.Start();

@@ -14,6 +14,7 @@
 
 #include "about/aboutform.h"
 #include "app/mainform.h"
+#include "gui/hostservices.h"
 
 namespace vantorel {
 
@@ -21,12 +22,7 @@ class TWin32AboutWindow;
 class TSkinnedMenu;
 
 // What the Win32 renderer takes from the wiring; as the Qt renderer's.
-struct TWin32HostServices {
-  TMainFormServices Form;
-  ISystemInfo* SystemInfo = nullptr;
-  TOpenInBrowser OpenInBrowser;
-  TEnableBlurBehind EnableBlurBehind;
-};
+using TWin32HostServices = THostServices;
 
 // The class name of the hidden main window, for tests that look for it.
 inline constexpr const wchar_t* MainWindowClass = L"VantorelMainWindow";

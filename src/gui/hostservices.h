@@ -1,0 +1,16 @@
+#pragma once
+// What a renderer takes from the program's wiring: the window logic's
+// services and the About window's. The same for every renderer.
+#include "about/aboutform.h"
+#include "app/mainform.h"
+
+namespace vantorel {
+
+struct THostServices {
+  TMainFormServices Form;
+  ISystemInfo* SystemInfo = nullptr;  // for the About window's contact link
+  TOpenInBrowser OpenInBrowser;
+  TEnableBlurBehind EnableBlurBehind;
+};
+
+}  // namespace vantorel
