@@ -16,6 +16,11 @@ Modes:
   flip   the benchmark build of the program whose processor source swings
          between full and idle on every sample: the shown level changes on
          every tick, the worst case for icon updates
+  still  the benchmark build of the program whose processor source reads
+         every processor as idle (the real file is still read on each
+         tick): the icon never changes, so this is the tick's own cost; the
+         gap between idle and still is what the desktop's own activity costs
+         in icon changes
 
 The machine is shared: run it when the load is low, and read the load
 average printed with each mode beside the figures."""
@@ -29,7 +34,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402
 
-BUDGETS = {"idle": 1.4, "busy": 1.6, "flip": None}
+BUDGETS = {"idle": 1.4, "busy": 1.6, "flip": None, "still": None}
 PEAK_RSS_BUDGET_MB = 30.0
 START_TO_ICON_BUDGET_MS = 300.0
 
@@ -101,7 +106,7 @@ class Contender:
 
 
 def one_run(mode, binaries, seconds, settle, first, env, floor):
-    contenders = [Contender("vantorel", binaries["flip" if mode == "flip" else "vantorel"], env),
+    contenders = [Contender("vantorel", binaries.get(mode, binaries["vantorel"]), env),
                   Contender("bare Qt", binaries["bare"])]
     if floor:
         contenders.append(Contender("bare+pread", binaries["bare"], args=("--pread",)))
@@ -208,8 +213,9 @@ def main():
     parser.add_argument("--build", default="build", help="the build folder")
     parser.add_argument("--vantorel", help="the program (default: <build>/src/vantorel)")
     parser.add_argument("--flip", help="the flip build (default: <build>/bench/vantorel_flip)")
+    parser.add_argument("--still", help="the still build (default: <build>/bench/vantorel_still)")
     parser.add_argument("--bare", help="the bare Qt tray (default: <build>/bench/bare_tray)")
-    parser.add_argument("--modes", default="idle,busy,flip")
+    parser.add_argument("--modes", default="idle,still,busy,flip")
     parser.add_argument("--repeats", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=30.0)
     parser.add_argument("--busy-seconds", type=float, default=60.0)
@@ -225,6 +231,7 @@ def main():
     binaries = {
         "vantorel": os.path.abspath(args.vantorel or os.path.join(args.build, "src", "vantorel")),
         "flip": os.path.abspath(args.flip or os.path.join(args.build, "bench", "vantorel_flip")),
+        "still": os.path.abspath(args.still or os.path.join(args.build, "bench", "vantorel_still")),
         "bare": os.path.abspath(args.bare or os.path.join(args.build, "bench", "bare_tray")),
     }
     print("programs: " + ", ".join("%s=%s" % item for item in binaries.items()))

@@ -10,6 +10,7 @@ namespace vantorel {
 struct TToneStep {
   unsigned Frequency = 0;
   unsigned DurationMs = 0;
+  bool operator==(const TToneStep&) const = default;
 };
 
 class ITone {

@@ -193,6 +193,28 @@ TEST_F(Tone, CallerIsNotHeldAndAnAlertDuringPlaybackIsDropped) {
   ExpectBusyAlert(ReadPlayback());
 }
 
+// The samples of an alert are made once and kept: the same alert again
+// sounds the same, and an alert with other steps sounds its own.
+TEST_F(Tone, RepeatedAlertSoundsTheSameAndAnotherAlertItsOwnSteps) {
+  auto tone = CreateTone();
+  ASSERT_TRUE(tone->Play(BusyAlert));
+  const std::vector<int16_t> first = ReadPlayback();
+  ExpectBusyAlert(first);
+
+  WaitUntilIdle(*tone);
+  OpenReader();
+  ASSERT_TRUE(tone->Play(BusyAlert));
+  EXPECT_EQ(ReadPlayback(), first);
+
+  WaitUntilIdle(*tone);
+  OpenReader();
+  ASSERT_TRUE(tone->Play({{1000, 250}, {0, 50}}));
+  const std::vector<int16_t> other = ReadPlayback();
+  ASSERT_EQ(other.size(), ToneFrames + PauseFrames);
+  EXPECT_NEAR(Frequency(other.data(), ToneFrames), 1000.0, 8.0);
+  EXPECT_EQ(Peak(other.data() + ToneFrames, PauseFrames), 0);
+}
+
 TEST(ToneDevice, MissingOrBrokenDeviceIsSilent) {
   struct TCase {
     std::string Name;

@@ -18,8 +18,8 @@
 #include "platform/posix/session.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#ifdef VANTOREL_BENCH_FLIP
-#include "flipsource.h"
+#if defined(VANTOREL_BENCH_FLIP) || defined(VANTOREL_BENCH_STILL)
+#include "benchsource.h"
 #endif
 
 using namespace vantorel;
@@ -63,9 +63,12 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<IPerfDataSource> source = CreatePerfDataSource();
-#ifdef VANTOREL_BENCH_FLIP
+#if defined(VANTOREL_BENCH_FLIP)
   // The benchmark's build that changes the shown level on every tick.
-  source = CreateFlippingSource(std::move(source));
+  source = CreateBenchSource(std::move(source), TBenchPattern::Flip);
+#elif defined(VANTOREL_BENCH_STILL)
+  // The benchmark's build whose shown level never changes.
+  source = CreateBenchSource(std::move(source), TBenchPattern::Still);
 #endif
   try {
     StartLoadSampling(*source);

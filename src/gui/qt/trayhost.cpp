@@ -94,7 +94,7 @@ class TGaugeIconEngine final : public QIconEngine {
     }
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(target, ImageOf(Image, scale));
+    painter->drawImage(target, Painted(scale));
     painter->restore();
   }
   QIconEngine* clone() const override { return new TGaugeIconEngine(*this); }
@@ -113,8 +113,19 @@ class TGaugeIconEngine final : public QIconEngine {
     return result;
   }
 
+  // Each icon change paints the tray's window again: the gauge is kept in
+  // the backing store's own format, so that a paint is one plain copy.
+  const QImage& Painted(int scale) {
+    for (const QImage& made : PaintedImages)
+      if (made.width() == 16 * scale) return made;
+    PaintedImages.push_back(
+        ImageOf(Image, scale).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return PaintedImages.back();
+  }
+
   TTrayImage Image;
   std::vector<QImage> Renditions;
+  std::vector<QImage> PaintedImages;  // one per whole device-pixel ratio met
 };
 
 QIcon IconOf(const TTrayImage& image) {

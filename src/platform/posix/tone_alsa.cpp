@@ -57,7 +57,13 @@ class TAlsaTone final : public TToneWorker {
 
  private:
   void PlayAlert(const std::vector<TToneStep>& alert) override {
-    const std::vector<int16_t> samples = Samples(alert);
+    // The busy alert is the same every time, and a busy machine hears it
+    // every ten seconds: its samples are made once.
+    if (alert != SampledAlert) {
+      SampledAlert = alert;
+      AlertSamples = Samples(alert);
+    }
+    const std::vector<int16_t>& samples = AlertSamples;
     if (samples.empty()) return;
     snd_pcm_t* pcm = nullptr;
     // Non-blocking: a device that another program holds fails at once
@@ -114,6 +120,9 @@ class TAlsaTone final : public TToneWorker {
   }
 
   std::atomic<bool> Complained = false;
+  // Used by the worker thread only.
+  std::vector<TToneStep> SampledAlert;
+  std::vector<int16_t> AlertSamples;
 };
 
 }  // namespace

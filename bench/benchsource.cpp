@@ -1,4 +1,4 @@
-#include "flipsource.h"
+#include "benchsource.h"
 
 #include "platform/perflayout.h"
 
@@ -11,17 +11,18 @@ namespace pl = perflayout;
 // the gauge counts as level 0.
 constexpr uint64_t IdleStep = 1'000'000'000'000;
 
-class TFlippingSource final : public IPerfDataSource {
+class TBenchSource final : public IPerfDataSource {
  public:
-  explicit TFlippingSource(std::unique_ptr<IPerfDataSource> inner) : Inner(std::move(inner)) {}
+  TBenchSource(std::unique_ptr<IPerfDataSource> inner, TBenchPattern pattern)
+      : Inner(std::move(inner)), Pattern(pattern) {}
 
   bool QueryVersion() override { return Inner->QueryVersion(); }
 
   uint32_t Query(uint8_t* buffer, uint32_t& size) override {
     const uint32_t result = Inner->Query(buffer, size);
     if (result != PerfQueryOk) return result;
-    // Busy on one sample (no idle time passed), idle on the next.
-    Busy = !Busy;
+    // Flip: busy on one sample (no idle time passed), idle on the next.
+    Busy = Pattern == TBenchPattern::Flip && !Busy;
     if (!Busy) Idle += IdleStep;
     // The source writes one processor object holding one counter.
     uint8_t* object = buffer + pl::Get32(buffer + pl::BlockHeaderLength);
@@ -39,14 +40,16 @@ class TFlippingSource final : public IPerfDataSource {
 
  private:
   std::unique_ptr<IPerfDataSource> Inner;
+  TBenchPattern Pattern;
   bool Busy = false;
   uint64_t Idle = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<IPerfDataSource> CreateFlippingSource(std::unique_ptr<IPerfDataSource> inner) {
-  return std::make_unique<TFlippingSource>(std::move(inner));
+std::unique_ptr<IPerfDataSource> CreateBenchSource(std::unique_ptr<IPerfDataSource> inner,
+                                                   TBenchPattern pattern) {
+  return std::make_unique<TBenchSource>(std::move(inner), pattern);
 }
 
 }  // namespace vantorel
