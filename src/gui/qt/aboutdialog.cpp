@@ -6,7 +6,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QIconEngine>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,12 +15,11 @@
 #include <QRegion>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
-#include <QStyleOption>
-#include <QSvgRenderer>
 #include <QToolButton>
 #include <exception>
 #include <utility>
+
+#include "gui/qt/svgicon.h"
 
 // The pictures live in a static library; their registration is only linked
 // in when named. Q_INIT_RESOURCE must be used outside any namespace.
@@ -50,16 +48,6 @@ QFont PixelFont(const QString& family, int pixelSize) {
   return font;
 }
 
-QImage RenderSvg(const QString& path, QSize size) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QSvgRenderer renderer(path);
-  QPainter painter(&image);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-  painter.end();
-  return image;
-}
-
 // A picture laid out in logical pixels and drawn from its SVG source at the
 // density of the screen it is on, so it stays sharp at any scale.
 class TSvgLabel final : public QLabel {
@@ -83,42 +71,6 @@ class TSvgLabel final : public QLabel {
 
  private:
   QString Source;
-};
-
-// A button glyph drawn from its SVG source at whatever size and density the
-// button asks for; a mode without a picture of its own is derived from the
-// normal one, as for any icon.
-class TSvgIconEngine final : public QIconEngine {
- public:
-  TSvgIconEngine(QSize size, QString normal, QString disabled = QString())
-      : Size(size), Normal(std::move(normal)), Disabled(std::move(disabled)) {}
-
-  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-    return Size.scaled(size, Qt::KeepAspectRatio);
-  }
-  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {Size}; }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
-    const QSize fitted = Size.scaled(size, Qt::KeepAspectRatio);
-    if (mode == QIcon::Disabled && !Disabled.isEmpty())
-      return QPixmap::fromImage(RenderSvg(Disabled, fitted));
-    QPixmap picture = QPixmap::fromImage(RenderSvg(Normal, fitted));
-    if (mode == QIcon::Normal) return picture;
-    QStyleOption option;
-    option.palette = QApplication::palette();
-    return QApplication::style()->generatedIconPixmap(mode, picture, &option);
-  }
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    const qreal ratio = painter->device()->devicePixelRatioF();
-    QPixmap picture = pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state);
-    picture.setDevicePixelRatio(ratio);
-    painter->drawPixmap(rect.topLeft(), picture);
-  }
-  QIconEngine* clone() const override { return new TSvgIconEngine(*this); }
-
- private:
-  QSize Size;
-  QString Normal;
-  QString Disabled;
 };
 
 void SetTextColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
@@ -283,8 +235,7 @@ void TAboutDialog::BuildControls() {
   ContactBt = MakeSpeedButton(BakPanel, "ContactBt", QRect(201, 79, 40, 25));
   ContactBt->setToolButtonStyle(Qt::ToolButtonIconOnly);
   ContactBt->setIconSize(QSize(16, 16));
-  ContactBt->setIcon(
-      QIcon(new TSvgIconEngine(QSize(16, 16), QStringLiteral(":/about/envelope.svg"))));
+  ContactBt->setIcon(SvgIcon(QSize(16, 16), QStringLiteral(":/about/envelope.svg")));
   connect(ContactBt, &QToolButton::clicked, this,
           [this] { RunGuarded([this] { AboutForm->ContactBtClick(); }); });
 
@@ -292,7 +243,7 @@ void TAboutDialog::BuildControls() {
   HomeBt->setText(QStringLiteral("Home"));
   HomeBt->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   HomeBt->setIconSize(QSize(16, 16));
-  HomeBt->setIcon(QIcon(new TSvgIconEngine(QSize(16, 16), QStringLiteral(":/about/home.svg"))));
+  HomeBt->setIcon(SvgIcon(QSize(16, 16), QStringLiteral(":/about/home.svg")));
   connect(HomeBt, &QToolButton::clicked, this,
           [this] { RunGuarded([this] { AboutForm->HomeBtClick(); }); });
 
@@ -306,8 +257,8 @@ void TAboutDialog::BuildControls() {
   DonateBt->setText(QStringLiteral("Donate"));
   DonateBt->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   DonateBt->setIconSize(QSize(37, 16));
-  DonateBt->setIcon(QIcon(new TSvgIconEngine(QSize(37, 16), QStringLiteral(":/about/donate.svg"),
-                                             QStringLiteral(":/about/donate_disabled.svg"))));
+  DonateBt->setIcon(SvgIcon(QSize(37, 16), QStringLiteral(":/about/donate.svg"),
+                            QStringLiteral(":/about/donate_disabled.svg")));
   connect(DonateBt, &QToolButton::clicked, this,
           [this] { RunGuarded([this] { AboutForm->DonateBtClick(); }); });
 

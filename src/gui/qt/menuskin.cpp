@@ -1,27 +1,21 @@
 #include "gui/qt/menuskin.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QIconEngine>
-#include <QImage>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QSvgRenderer>
 #include <algorithm>
 #include <array>
-#include <map>
 #include <mutex>
-#include <tuple>
-#include <utility>
+
+#include "gui/qt/svgicon.h"
 
 // The resources live in a static library: nothing would pull their
 // registration in unless it is named here.
@@ -67,61 +61,6 @@ QColor Tint(const QColor& c, double towardsWhite) {
   auto mix = [&](int v) { return v + static_cast<int>((255 - v) * towardsWhite + 0.5); };
   return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
 }
-
-// A menu picture drawn from its SVG file at the pixel size that a paint or a
-// request asks for, so that it is crisp at any device pixel ratio. Each size
-// is rendered once and kept: the menu asks again on every repaint.
-class TMenuPictureEngine final : public QIconEngine {
- public:
-  explicit TMenuPictureEngine(QString file) : File(std::move(file)) {}
-
-  QIconEngine* clone() const override { return new TMenuPictureEngine(*this); }
-  QString key() const override { return QStringLiteral("TMenuPictureEngine"); }
-  bool isNull() override { return Picture(QSize(16, 16), QIcon::Normal, 1.0).isNull(); }
-
-  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-
-  // QIcon asks with the size in device pixels and sets the ratio itself.
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
-    return Picture(size, mode, 1.0);
-  }
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    painter->drawPixmap(rect, Picture(rect.size() * ratio, mode, ratio));
-  }
-
- private:
-  // The picture at `size` device pixels, marked with the ratio it is for.
-  QPixmap Picture(const QSize& size, QIcon::Mode mode, qreal ratio) {
-    if (size.isEmpty()) return QPixmap();
-    const TKey key{mode, size.width(), size.height(), ratio};
-    if (const auto found = Rendered.find(key); found != Rendered.end()) return found->second;
-    QPixmap picture;
-    if (mode == QIcon::Normal || mode == QIcon::Active) {
-      QSvgRenderer renderer(File);
-      if (!renderer.isValid()) return QPixmap();
-      QImage image(size, QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
-      QPainter painter(&image);
-      renderer.render(&painter, QRectF(QPointF(0, 0), size));
-      painter.end();
-      picture = QPixmap::fromImage(image);
-    } else {
-      // Greyed as the style greys any picture.
-      const QPixmap normal = Picture(size, QIcon::Normal, ratio);
-      QStyleOption option;
-      picture = QApplication::style()->generatedIconPixmap(mode, normal, &option);
-    }
-    picture.setDevicePixelRatio(ratio);
-    Rendered.emplace(key, picture);
-    return picture;
-  }
-
-  using TKey = std::tuple<QIcon::Mode, int, int, qreal>;
-  QString File;
-  std::map<TKey, QPixmap> Rendered;
-};
 
 bool WantsGradient(const QWidget* widget) {
   const QScreen* screen = widget ? widget->screen() : nullptr;
@@ -350,21 +289,12 @@ QIcon MenuImage(int index) {
   static std::once_flag once;
   std::call_once(once, [] {
     for (size_t i = 0; i < icons.size(); ++i)
-      icons[i] = QIcon(new TMenuPictureEngine(QString::fromLatin1(MenuImageFiles[i])));
+      icons[i] = SvgIcon(QSize(16, 16), QString::fromLatin1(MenuImageFiles[i]));
     // The pictures go with the application, not after it.
     qAddPostRoutine([] { icons.fill(QIcon()); });
   });
   QIcon& icon = icons[static_cast<size_t>(index)];
   return icon.isNull() ? QIcon() : icon;
-}
-
-QIcon TwoDensityIcon(const QImage& normal, const QImage& doubled) {
-  QIcon icon;
-  icon.addPixmap(QPixmap::fromImage(normal));
-  QPixmap dense = QPixmap::fromImage(doubled);
-  dense.setDevicePixelRatio(2.0);
-  icon.addPixmap(dense);
-  return icon;
 }
 
 QFont MenuSkinFont() {

@@ -19,11 +19,6 @@ namespace vantorel {
 // i.e. an item without image.
 QIcon MenuImage(int index);
 
-// An icon of one logical size: the picture itself at normal density and its
-// twice-as-large rendering at a device pixel ratio of 2. A larger picture of
-// another logical size would make Qt scale it down instead.
-QIcon TwoDensityIcon(const QImage& normal, const QImage& doubled);
-
 // The menu text font: Tahoma 8 pt where installed, else the desktop's sans
 // font at 8 pt.
 QFont MenuSkinFont();

@@ -63,7 +63,7 @@ QImage ImageOf(const TTrayImage& image, int scale) {
 class TGaugeIconEngine final : public QIconEngine {
  public:
   explicit TGaugeIconEngine(const TTrayImage& image) : Image(image) {
-    for (int side : TrayIconSizes) Renditions.push_back(Rendition(QSize(side, side)));
+    for (int side : TrayIconSizes) RenditionOf(QSize(side, side));
   }
 
   // The largest rendition that fits (a host that wants a file gets that one).
@@ -79,9 +79,7 @@ class TGaugeIconEngine final : public QIconEngine {
     return sizes;
   }
   QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-    for (const QImage& made : Renditions)
-      if (made.size() == size) return QPixmap::fromImage(made);
-    return QPixmap::fromImage(Rendition(size));
+    return QPixmap::fromImage(RenditionOf(size));
   }
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
     // Whole device pixels per gauge pixel; at a fractional ratio the rest is
@@ -94,18 +92,26 @@ class TGaugeIconEngine final : public QIconEngine {
     }
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(target, Painted(scale));
+    painter->drawImage(target, RenditionOf(QSize(16 * scale, 16 * scale)));
     painter->restore();
   }
   QIconEngine* clone() const override { return new TGaugeIconEngine(*this); }
   QString key() const override { return QStringLiteral("VantorelGauge"); }
 
  private:
+  // Each size is made once: every icon change paints the tray's window
+  // again, and then a paint is one plain copy in the backing store's format.
+  const QImage& RenditionOf(const QSize& size) {
+    for (const QImage& made : Renditions)
+      if (made.size() == size) return made;
+    Renditions.push_back(Rendition(size));
+    return Renditions.back();
+  }
   QImage Rendition(const QSize& size) const {
     const int scale = std::min(size.width(), size.height()) / 16;
     if (scale < 1)  // smaller than the gauge: no whole-pixel way down
       return ImageOf(Image, 1).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage result(size, QImage::Format_RGBA8888);
+    QImage result(size, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
     QPainter painter(&result);
     painter.drawImage((size.width() - 16 * scale) / 2, (size.height() - 16 * scale) / 2,
@@ -113,19 +119,8 @@ class TGaugeIconEngine final : public QIconEngine {
     return result;
   }
 
-  // Each icon change paints the tray's window again: the gauge is kept in
-  // the backing store's own format, so that a paint is one plain copy.
-  const QImage& Painted(int scale) {
-    for (const QImage& made : PaintedImages)
-      if (made.width() == 16 * scale) return made;
-    PaintedImages.push_back(
-        ImageOf(Image, scale).convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    return PaintedImages.back();
-  }
-
   TTrayImage Image;
   std::vector<QImage> Renditions;
-  std::vector<QImage> PaintedImages;  // one per whole device-pixel ratio met
 };
 
 QIcon IconOf(const TTrayImage& image) {
@@ -387,9 +382,9 @@ void TTrayHost::SyncMenu() {
   for (auto& [item, action] : Actions) {
     action->setText(FromText(item->Caption));
     // A new icon makes the menu lay itself out again: only when it changed.
-    if (auto [shown, added] = ShownMenuImages.try_emplace(item, item->ImageIndex);
-        added || shown->second != item->ImageIndex) {
-      shown->second = item->ImageIndex;
+    // The action keeps the index of the picture it shows.
+    if (const QVariant shown(item->ImageIndex); action->data() != shown) {
+      action->setData(shown);
       action->setIcon(MenuImage(item->ImageIndex));
     }
     if (item->AutoCheck) action->setChecked(item->Checked);

@@ -111,7 +111,6 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   std::unique_ptr<QMenu> PopupMenu;
   std::unique_ptr<QSystemTrayIcon> Tray;
   std::map<TMenuItem*, QAction*> Actions;
-  std::map<TMenuItem*, int> ShownMenuImages;
   std::vector<QIcon> Icons;
   // Its event comes straight to the tick: no signal, no slot object.
   QBasicTimer CpuTimer;
