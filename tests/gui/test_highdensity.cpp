@@ -18,6 +18,7 @@
 #include "app/trayimages.h"
 #include "gui/qt/aboutdialog.h"
 #include "gui/qt/trayhost.h"
+#include "host_fakes.h"
 #include "mainform_fakes.h"
 
 namespace vantorel::testing {
@@ -25,12 +26,6 @@ namespace {
 
 // Before main(), so before the shared test environment makes the application.
 const bool DoubleScale = [] { return qputenv("QT_SCALE_FACTOR", "2"); }();
-
-class TFixedSystemInfo final : public ISystemInfo {
- public:
-  std::optional<uint32_t> TempVolumeSerialNumber() override { return 0x1234ABCDu; }
-  std::optional<std::string> ComputerName() override { return std::string("desk"); }
-};
 
 TOpenInBrowser NoBrowser() {
   return [](const std::string&) { return false; };
@@ -123,23 +118,8 @@ TEST(HighDensity, ButtonGlyphsAreDrawnFromTheirSourcesAtTwiceTheirSize) {
 class TrayIconTest : public ::testing::Test {
  protected:
   TrayIconTest() {
-    TTrayHostServices services;
-    TMainFormServices& form = services.Form;
-    form.Sampler = &Sampler;
-    form.Tone = &Tone;
-    form.Registry = &Registry;
-    form.Autostart = &Autostart;
-    form.LogFiles = &LogFiles;
-    form.CreateInstanceGuard = [](const std::string&) -> std::unique_ptr<IInstanceGuard> {
-      return std::make_unique<TFakeGuard>(false, nullptr);
-    };
-    form.Now = [] { return std::chrono::system_clock::now(); };
-    form.DefaultLogFile = [] { return std::string(); };
-    form.ExecutablePath = "/usr/bin/vantorel";
-    services.SystemInfo = &System;
-    services.OpenInBrowser = NoBrowser();
-    services.EnableBlurBehind = NoBlur();
-    Host = std::make_unique<TTrayHost>(std::move(services));
+    Host = std::make_unique<TTrayHost>(
+        FakeServices(Sampler, Tone, Registry, Autostart, LogFiles, System));
   }
 
   // Where the gauge pixel (x, y) of a tray image lies in a picture that

@@ -22,6 +22,7 @@
 #include "app/trayimages.h"
 #include "gui/qt/menuskin.h"
 #include "gui/qt/trayhost.h"
+#include "host_fakes.h"
 #include "mainform_fakes.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
@@ -46,40 +47,6 @@ int OpenMessageBoxes() {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) ++count;
   return count;
-}
-
-// The facts the About window shows; the host must not ask the computer itself.
-class TFixedSystemInfo final : public ISystemInfo {
- public:
-  std::optional<uint32_t> TempVolumeSerialNumber() override { return 0x1234ABCDu; }
-  std::optional<std::string> ComputerName() override { return std::string("desk"); }
-};
-
-// Everything the host needs, from fakes; a test takes out what it checks.
-TTrayHostServices FakeServices(TScriptedSampler& sampler, TFakeTone& tone,
-                               TMemoryRegistry& registry, TFakeAutostart& autostart,
-                               TStdioLogFiles& logFiles, ISystemInfo& systemInfo,
-                               int* blurRequests = nullptr) {
-  TTrayHostServices services;
-  TMainFormServices& form = services.Form;
-  form.Sampler = &sampler;
-  form.Tone = &tone;
-  form.Registry = &registry;
-  form.Autostart = &autostart;
-  form.LogFiles = &logFiles;
-  form.CreateInstanceGuard = [](const std::string&) -> std::unique_ptr<IInstanceGuard> {
-    return std::make_unique<TFakeGuard>(false, nullptr);
-  };
-  form.Now = [] { return std::chrono::system_clock::now(); };
-  form.DefaultLogFile = [] { return std::string(); };
-  form.ExecutablePath = "/usr/bin/vantorel";
-  services.SystemInfo = &systemInfo;
-  services.OpenInBrowser = [](const std::string&) { return false; };
-  services.EnableBlurBehind = [blurRequests](uint64_t, bool, const TBlurRegion&, bool, uint32_t) {
-    if (blurRequests) ++*blurRequests;
-    return BlurServiceMissing;
-  };
-  return services;
 }
 
 class TrayHostTest : public ::testing::Test {
