@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "about/gradient.h"
+#include "gui/win32/dib.h"
 #include "gui/win32/pictures.h"
 #include "platform/blur.h"
 #include "platform/win32/blur.h"
@@ -86,40 +87,6 @@ HFONT MakeFont(const wchar_t* face, int pixels, bool bold, bool italic) {
                      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                      ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
 }
-
-// A 32-bit top-down DIB section to draw into.
-struct TDib {
-  TDib(HDC like, int width, int height) : Width(width), Height(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    Bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    Pixels = static_cast<uint32_t*>(bits);
-    Dc = CreateCompatibleDC(like);
-    if (Bitmap != nullptr && Dc != nullptr) Old = SelectObject(Dc, Bitmap);
-  }
-  ~TDib() {
-    if (Dc != nullptr) {
-      if (Old != nullptr) SelectObject(Dc, Old);
-      DeleteDC(Dc);
-    }
-    if (Bitmap != nullptr) DeleteObject(Bitmap);
-  }
-  TDib(const TDib&) = delete;
-  TDib& operator=(const TDib&) = delete;
-  bool Ok() const { return Bitmap != nullptr && Dc != nullptr && Pixels != nullptr; }
-
-  int Width, Height;
-  HBITMAP Bitmap = nullptr;
-  HDC Dc = nullptr;
-  HGDIOBJ Old = nullptr;
-  uint32_t* Pixels = nullptr;
-};
 
 }  // namespace
 
@@ -340,17 +307,9 @@ void TWin32AboutWindow::MakeGradient() {
                                        place.right - place.left, place.bottom - place.top);
   const TBitmap24& picture = CurrentDpi == 96 ? AboutForm->BakImage : scaled;
   if (picture.Width <= 0 || picture.Height <= 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = picture.Width;
-  info.bmiHeader.biHeight = -picture.Height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  Gradient = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (Gradient == nullptr || bits == nullptr) return;
-  auto* pixels = static_cast<uint32_t*>(bits);
+  uint32_t* pixels = nullptr;
+  Gradient = CreateDib32(nullptr, picture.Width, picture.Height, &pixels);
+  if (Gradient == nullptr) return;
   for (std::size_t i = 0; i < picture.Pixels.size(); ++i) {
     const TPixel24& p = picture.Pixels[i];
     pixels[i] = 0xFF000000u | (uint32_t{p.Red} << 16) | (uint32_t{p.Green} << 8) | p.Blue;
