@@ -14,6 +14,7 @@
 
 #include "about/gradient.h"
 #include "gui/win32/dib.h"
+#include "gui/win32/dpi.h"
 #include "gui/win32/pictures.h"
 #include "platform/blur.h"
 #include "platform/win32/blur.h"
@@ -44,29 +45,6 @@ std::wstring Wide(const std::u16string& text) {
 
 std::wstring Wide(const std::string& text) {
   return Wide(AnsiToWide(text));
-}
-
-// Looked up at run time: older systems and Wine versions lack them.
-UINT DpiOf(HWND window) {
-  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-  static const auto getDpi = reinterpret_cast<TGetDpiForWindow>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpi != nullptr) {
-    const UINT dpi = getDpi(window);
-    if (dpi != 0) return dpi;
-  }
-  HDC dc = GetDC(window);
-  const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-  if (dc != nullptr) ReleaseDC(window, dc);
-  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
-void AdjustForDpi(RECT& rect, UINT dpi) {
-  using TAdjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const auto adjust = reinterpret_cast<TAdjust>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-  if (adjust != nullptr && adjust(&rect, WindowStyle, FALSE, WindowExStyle, dpi)) return;
-  AdjustWindowRectEx(&rect, WindowStyle, FALSE, WindowExStyle);
 }
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour) {
@@ -148,7 +126,7 @@ TWin32AboutWindow::~TWin32AboutWindow() {
 }
 
 int TWin32AboutWindow::Scale(int length) const {
-  return MulDiv(length, static_cast<int>(CurrentDpi), 96);
+  return vantorel::Scale(length, CurrentDpi);
 }
 
 RECT TWin32AboutWindow::Rect(int left, int top, int width, int height) const {
@@ -188,7 +166,7 @@ void TWin32AboutWindow::Create() {
                            TAboutForm::ClientWidth, TAboutForm::ClientHeight, Owner, nullptr,
                            Instance, this);
   if (Handle == nullptr) throw std::runtime_error("Can't create the About window");
-  CurrentDpi = DpiOf(Handle);
+  CurrentDpi = WindowDpi(Handle);
 
   // Close box only: nothing to size, minimise or maximise.
   if (HMENU menu = GetSystemMenu(Handle, FALSE)) {
@@ -267,7 +245,7 @@ void TWin32AboutWindow::Layout() {
 
 SIZE TWin32AboutWindow::FrameSize() const {
   RECT frame{0, 0, Scale(TAboutForm::ClientWidth), Scale(TAboutForm::ClientHeight)};
-  AdjustForDpi(frame, CurrentDpi);
+  AdjustFrameForDpi(frame, WindowStyle, WindowExStyle, CurrentDpi);
   SIZE size{frame.right - frame.left, frame.bottom - frame.top};
   // The frame the window really has wins over the one the metrics predict
   // (a window whose frame does not follow the DPI it is told of).
@@ -302,10 +280,10 @@ void TWin32AboutWindow::MakeGradient() {
   const RECT place = Rect(BakPanelLeft + 2, BakPanelTop + 2, TAboutForm::BakImageWidth,
                           TAboutForm::BakImageHeight);
   const TBitmap24 scaled =
-      CurrentDpi == 96 ? TBitmap24{}
-                       : PaintGradient(TAboutForm::GradientCorner, TAboutForm::BakPanelColor,
-                                       place.right - place.left, place.bottom - place.top);
-  const TBitmap24& picture = CurrentDpi == 96 ? AboutForm->BakImage : scaled;
+      CurrentDpi == BaseDpi ? TBitmap24{}
+                            : PaintGradient(TAboutForm::GradientCorner, TAboutForm::BakPanelColor,
+                                            place.right - place.left, place.bottom - place.top);
+  const TBitmap24& picture = CurrentDpi == BaseDpi ? AboutForm->BakImage : scaled;
   if (picture.Width <= 0 || picture.Height <= 0) return;
   uint32_t* pixels = nullptr;
   Gradient = CreateDib32(nullptr, picture.Width, picture.Height, &pixels);
