@@ -295,7 +295,6 @@ void TWin32AboutWindow::MakeGradient() {
 }
 
 void TWin32AboutWindow::ApplyLook() {
-  MakeGradient();
   // The frame reaches into the client area only while the desktop composes
   // windows; otherwise the glass look is the form's own colour.
   const TAboutForm& form = *AboutForm;
@@ -312,6 +311,8 @@ void TWin32AboutWindow::Show() {
   if (Handle == nullptr) return;
   Centre();
   AboutForm->FormShow(reinterpret_cast<uintptr_t>(Handle), TAboutForm::ClientWidth);
+  // The form paints its gradient afresh on each showing.
+  MakeGradient();
   ApplyLook();
   ShowWindow(Handle, SW_SHOW);
   SetForegroundWindow(Handle);
