@@ -16,9 +16,9 @@
 #include "gui/win32/dib.h"
 #include "gui/win32/dpi.h"
 #include "gui/win32/pictures.h"
+#include "gui/win32/widetext.h"
 #include "platform/blur.h"
 #include "platform/win32/blur.h"
-#include "support/textconv.h"
 
 namespace vantorel {
 namespace {
@@ -37,14 +37,6 @@ constexpr int BakPanelLeft = 150, BakPanelTop = 60, BakPanelWidth = 250, BakPane
 COLORREF ColorOf(uint32_t number) {
   // The form's colour numbers already have red in the lowest byte.
   return RGB(number & 255, (number >> 8) & 255, (number >> 16) & 255);
-}
-
-std::wstring Wide(const std::u16string& text) {
-  return std::wstring(text.begin(), text.end());
-}
-
-std::wstring Wide(const std::string& text) {
-  return Wide(AnsiToWide(text));
 }
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour) {
@@ -412,9 +404,8 @@ void TWin32AboutWindow::RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    std::wstring text = Wide(std::string(error.what()));
-    if (text.empty() || text.back() != L'.') text += L'.';
-    MessageBoxW(Handle, text.c_str(), L"Vantorel", MB_OK | MB_ICONSTOP);
+    MessageBoxW(Handle, WithFullStop(Wide(std::string(error.what()))).c_str(), L"Vantorel",
+                MB_OK | MB_ICONSTOP);
   }
 }
 
