@@ -20,6 +20,7 @@
 
 #include "about/aboutform.h"
 #include "about/gradient.h"
+#include "dibcanvas.h"
 #include "gui/win32/aboutwindow.h"
 #include "gui/win32/pictures.h"
 #include "gui/win32/trayhost.h"
@@ -74,27 +75,13 @@ class TShot {
     Height = client.bottom;
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = Width;
-    info.bmiHeader.biHeight = -Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
+    const TDibCanvas copy(Width, Height, 0);
     HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(screen);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, Width, Height, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const uint32_t*>(bits);
+    BitBlt(copy.Dc, 0, 0, Width, Height, screen, origin.x, origin.y, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    const uint32_t* pixels = copy.Pixels();
     Pixels.assign(pixels, pixels + static_cast<std::size_t>(Width) * Height);
     for (uint32_t& p : Pixels) p &= 0xFFFFFFu;
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
-    ReleaseDC(nullptr, screen);
   }
   uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
   // Writes a 32-bit BMP, for looking at the window after a run.
@@ -106,13 +93,7 @@ class TShot {
     header.bfType = 0x4D42;
     header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
     header.bfSize = header.bfOffBits + imageSize;
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof(info);
-    info.biWidth = Width;
-    info.biHeight = -Height;
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    info.biCompression = BI_RGB;
+    const BITMAPINFOHEADER info = TopDownBitmapInfo(Width, Height).bmiHeader;
     std::fwrite(&header, sizeof(header), 1, file);
     std::fwrite(&info, sizeof(info), 1, file);
     std::fwrite(Pixels.data(), 4, Pixels.size(), file);
