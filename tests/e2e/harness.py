@@ -383,6 +383,13 @@ def magnify(data, factor, name):
     write_png(data, ["-filter", "point", "-resize", "%d%%" % (factor * 100)], name)
 
 
+def read_image(path):
+    """An image file as rows of (r, g, b)."""
+    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                          check=True).stdout
+    return parse_ppm(data)
+
+
 def parse_ppm(data):
     header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
     width, height = int(header.group(1)), int(header.group(2))

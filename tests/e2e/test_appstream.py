@@ -45,8 +45,7 @@ class AppStreamScreenshotTest(unittest.TestCase):
         path = os.path.join(desktop.root, "screen.png")
         desktop.save_screenshot(path)
 
-        screen = harness.parse_ppm(subprocess.run(
-            ["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout)
+        screen = harness.read_image(path)
         self.assertEqual((len(screen[0]), len(screen)), (640, 480))
         # Each part shows: the paused gauge, the menu and the About window,
         # the latter two with more than one colour in them.

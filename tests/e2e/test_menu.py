@@ -47,7 +47,7 @@ class MenuTest(unittest.TestCase):
         width = min(len(screen[0]), menu[0] + menu[2] + 16)
         height = min(len(screen), menu[1] + menu[3] + 16)
         self.desktop.publish_region("linux-menu.png", path, (0, 0, width, height))
-        shot = harness_read(self.desktop, path)
+        shot = harness.read_image(path)
         select = [(x, y) for y, row in enumerate(shot) for x, p in enumerate(row) if p == SELECT]
         self.assertGreater(len(select), 200, "the highlighted item is filled with the select colour")
         xs = [x for x, _ in select]
@@ -84,13 +84,6 @@ class MenuTest(unittest.TestCase):
             lines = f.read().split(b"\r\n")
         self.assertTrue(lines[-2].endswith(b"  Closed by user"), lines)
         self.assertEqual(len(lines), 5)  # header of three lines, one entry, final CR LF
-
-
-def harness_read(desktop, path):
-    import subprocess
-    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
-                          check=True).stdout
-    return harness.parse_ppm(data)
 
 
 if __name__ == "__main__":

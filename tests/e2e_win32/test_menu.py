@@ -3,7 +3,6 @@ the autostart entry, the event log and the menu's look."""
 
 import os
 import re
-import subprocess
 
 import harness
 from harness import wait_for
@@ -12,12 +11,6 @@ from winharness import RUN_KEY, SETTINGS_KEY, WM_CLOSE, WineCase, choose_from_me
 PAUSE, BUSY_ALERT, SAVE_LOG, START_AT_LOGIN, EXIT, ABOUT = 1, 2, 3, 4, 5, 6
 SELECT = (206, 210, 219)
 GREY = (128, 128, 128)
-
-
-def read_png(path):
-    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
-                          check=True).stdout
-    return harness.parse_ppm(data)
 
 
 class MenuTest(WineCase):
@@ -101,7 +94,7 @@ class MenuTest(WineCase):
         x, y, w, h = choose_from_menu(self.desktop, PAUSE, screenshot=path)
         # The menu with the panel it came from: from the screen's top-left
         # corner to a margin past the menu.
-        shot = read_png(path)
+        shot = harness.read_image(path)
         width, height = min(len(shot[0]), x + w + 16), min(len(shot), y + h + 16)
         self.desktop.publish_region("windows-menu.png", path, (0, 0, width, height))
         select = [(px, py) for py, row in enumerate(shot) for px, p in enumerate(row)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dibcanvas.h"
 #include "gui/win32/resource.h"
 
 namespace vantorel {
@@ -105,13 +106,7 @@ TEST_F(AppIconTest, EachSizeLoadsWithAlpha) {
     ASSERT_NE(icon, nullptr);
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(icon, &info));
-    BITMAPINFO bitmap{};
-    bitmap.bmiHeader.biSize = sizeof(bitmap.bmiHeader);
-    bitmap.bmiHeader.biWidth = size;
-    bitmap.bmiHeader.biHeight = -size;
-    bitmap.bmiHeader.biPlanes = 1;
-    bitmap.bmiHeader.biBitCount = 32;
-    bitmap.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bitmap = TopDownBitmapInfo(size, size);
     std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size));
     HDC dc = GetDC(nullptr);
     const int rows = GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(),

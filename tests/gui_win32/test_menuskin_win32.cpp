@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dibcanvas.h"
 #include "gui/win32/menuskin.h"
 
 namespace vantorel {
@@ -25,35 +26,13 @@ std::string Describe(COLORREF c) {
          std::to_string(GetBValue(c)) + ")";
 }
 
-// A 32-bit DIB with a memory DC, filled with magenta so that a pixel the
-// item left alone shows.
-class TCanvas {
+// Filled with magenta so that a pixel the item left alone shows.
+class TCanvas : public TDibCanvas {
  public:
-  TCanvas(int width, int height) : Width(width), Height(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    Dc = CreateCompatibleDC(nullptr);
-    Bitmap =
-        CreateDIBSection(Dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&Bits), nullptr, 0);
-    Old = SelectObject(Dc, Bitmap);
-    for (int i = 0; i < width * height; ++i) Bits[i] = 0x00ff00ff;
-  }
-  ~TCanvas() {
-    SelectObject(Dc, Old);
-    DeleteObject(Bitmap);
-    DeleteDC(Dc);
-  }
-  TCanvas(const TCanvas&) = delete;
-  TCanvas& operator=(const TCanvas&) = delete;
+  TCanvas(int width, int height) : TDibCanvas(width, height, 0x00ff00ff) {}
 
   COLORREF At(int x, int y) const {
-    GdiFlush();
-    const uint32_t p = Bits[y * Width + x];
+    const uint32_t p = Pixel(x, y);
     return RGB((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
   }
   // Pixels in the rectangle near black: the text's ink (the pictures'
@@ -74,14 +53,6 @@ class TCanvas {
     return true;
   }
   RECT Rect() const { return {0, 0, Width, Height}; }
-
-  HDC Dc = nullptr;
-
- private:
-  int Width, Height;
-  HBITMAP Bitmap = nullptr;
-  HGDIOBJ Old = nullptr;
-  uint32_t* Bits = nullptr;
 };
 
 TSkinItem Item(const wchar_t* caption, int image = NoMenuImage) {

@@ -10,6 +10,7 @@
 
 #include "app/trayiconscale.h"
 #include "app/trayimages.h"
+#include "dibcanvas.h"
 #include "gui/win32/trayicon.h"
 
 namespace vantorel {
@@ -17,13 +18,7 @@ namespace {
 
 // The rows of a bitmap as 32-bit pixels (a mask comes out black and white).
 std::vector<uint32_t> Pixels(HBITMAP bitmap, int size) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownBitmapInfo(size, size);
   std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size));
   HDC dc = GetDC(nullptr);
   const int rows =

@@ -17,6 +17,8 @@
 
 #include "gui/qt/svgicon.h"
 
+#include "app/menulook.h"
+
 // The resources live in a static library: nothing would pull their
 // registration in unless it is named here.
 static void InitMenuResources() {
@@ -32,28 +34,25 @@ constexpr std::array<const char*, MenuImageCount> MenuImageFiles = {
     ":/menu/login.svg", ":/menu/exit.svg", ":/menu/about.svg",
 };
 
-// Colours of the skin, in the classic Windows scheme the menu was designed for.
-const QColor BtnFace(240, 240, 240);
-const QColor MenuText(0, 0, 0);
-const QColor SelectColor(206, 210, 219);        // 14406350
-const QColor SelectBorderColor(128, 128, 128);  // clGray
+const QColor BtnFace(MenuLook::BtnFace);
+const QColor MenuText(MenuLook::MenuText);
+const QColor SelectColor(MenuLook::SelectColor);
+const QColor SelectBorderColor(MenuLook::SelectBorderColor);
 const QColor SelectFontColor = MenuText;
-const QColor DisabledColor(128, 128, 128);  // clInactiveCaption, classic scheme
-const QColor CheckedColor(128, 128, 255);   // 16744576
-// A line in plain button-face grey vanishes on the gradient's grey end, so
-// the separator is drawn a shade darker.
-const QColor SeparatorColor(200, 200, 200);
+const QColor DisabledColor(MenuLook::DisabledColor);
+const QColor CheckedColor(MenuLook::CheckedColor);
+const QColor SeparatorColor(MenuLook::SeparatorColor);
 const QColor FrameLight(255, 255, 255);
 const QColor FrameShadow(160, 160, 160);
 const QColor FrameDarkShadow(105, 105, 105);
 
-constexpr int IconWidth = 24;      // minimum width of the image column
-constexpr int MinItemHeight = 22;  // a 16 px picture in a framed box
-constexpr int SeparatorHeight = 7;
-constexpr int TextGap = 8;       // image column to text
-constexpr int ShortcutGap = 16;  // text to shortcut
-constexpr int RightMargin = 20;  // room for a submenu arrow
-constexpr int CheckBoxSize = 13;
+using MenuLook::CheckBoxSize;
+using MenuLook::IconWidth;
+using MenuLook::MinItemHeight;
+using MenuLook::RightMargin;
+using MenuLook::SeparatorHeight;
+using MenuLook::ShortcutGap;
+using MenuLook::TextGap;
 constexpr int FrameWidth = 2;
 constexpr int PanelMargin = 1;
 

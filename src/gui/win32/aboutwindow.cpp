@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "about/gradient.h"
+#include "gui/win32/dib.h"
+#include "gui/win32/dpi.h"
 #include "gui/win32/pictures.h"
+#include "gui/win32/widetext.h"
 #include "platform/blur.h"
 #include "platform/win32/blur.h"
-#include "support/textconv.h"
 
 namespace vantorel {
 namespace {
@@ -37,37 +39,6 @@ COLORREF ColorOf(uint32_t number) {
   return RGB(number & 255, (number >> 8) & 255, (number >> 16) & 255);
 }
 
-std::wstring Wide(const std::u16string& text) {
-  return std::wstring(text.begin(), text.end());
-}
-
-std::wstring Wide(const std::string& text) {
-  return Wide(AnsiToWide(text));
-}
-
-// Looked up at run time: older systems and Wine versions lack them.
-UINT DpiOf(HWND window) {
-  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-  static const auto getDpi = reinterpret_cast<TGetDpiForWindow>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpi != nullptr) {
-    const UINT dpi = getDpi(window);
-    if (dpi != 0) return dpi;
-  }
-  HDC dc = GetDC(window);
-  const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-  if (dc != nullptr) ReleaseDC(window, dc);
-  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
-void AdjustForDpi(RECT& rect, UINT dpi) {
-  using TAdjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static const auto adjust = reinterpret_cast<TAdjust>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-  if (adjust != nullptr && adjust(&rect, WindowStyle, FALSE, WindowExStyle, dpi)) return;
-  AdjustWindowRectEx(&rect, WindowStyle, FALSE, WindowExStyle);
-}
-
 void Fill(HDC dc, const RECT& rect, COLORREF colour) {
   // ExtTextOut fills without a brush to make and free.
   SetBkColor(dc, colour);
@@ -86,40 +57,6 @@ HFONT MakeFont(const wchar_t* face, int pixels, bool bold, bool italic) {
                      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                      ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
 }
-
-// A 32-bit top-down DIB section to draw into.
-struct TDib {
-  TDib(HDC like, int width, int height) : Width(width), Height(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    Bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    Pixels = static_cast<uint32_t*>(bits);
-    Dc = CreateCompatibleDC(like);
-    if (Bitmap != nullptr && Dc != nullptr) Old = SelectObject(Dc, Bitmap);
-  }
-  ~TDib() {
-    if (Dc != nullptr) {
-      if (Old != nullptr) SelectObject(Dc, Old);
-      DeleteDC(Dc);
-    }
-    if (Bitmap != nullptr) DeleteObject(Bitmap);
-  }
-  TDib(const TDib&) = delete;
-  TDib& operator=(const TDib&) = delete;
-  bool Ok() const { return Bitmap != nullptr && Dc != nullptr && Pixels != nullptr; }
-
-  int Width, Height;
-  HBITMAP Bitmap = nullptr;
-  HDC Dc = nullptr;
-  HGDIOBJ Old = nullptr;
-  uint32_t* Pixels = nullptr;
-};
 
 }  // namespace
 
@@ -181,7 +118,7 @@ TWin32AboutWindow::~TWin32AboutWindow() {
 }
 
 int TWin32AboutWindow::Scale(int length) const {
-  return MulDiv(length, static_cast<int>(CurrentDpi), 96);
+  return vantorel::Scale(length, CurrentDpi);
 }
 
 RECT TWin32AboutWindow::Rect(int left, int top, int width, int height) const {
@@ -221,7 +158,7 @@ void TWin32AboutWindow::Create() {
                            TAboutForm::ClientWidth, TAboutForm::ClientHeight, Owner, nullptr,
                            Instance, this);
   if (Handle == nullptr) throw std::runtime_error("Can't create the About window");
-  CurrentDpi = DpiOf(Handle);
+  CurrentDpi = WindowDpi(Handle);
 
   // Close box only: nothing to size, minimise or maximise.
   if (HMENU menu = GetSystemMenu(Handle, FALSE)) {
@@ -300,7 +237,7 @@ void TWin32AboutWindow::Layout() {
 
 SIZE TWin32AboutWindow::FrameSize() const {
   RECT frame{0, 0, Scale(TAboutForm::ClientWidth), Scale(TAboutForm::ClientHeight)};
-  AdjustForDpi(frame, CurrentDpi);
+  AdjustFrameForDpi(frame, WindowStyle, WindowExStyle, CurrentDpi);
   SIZE size{frame.right - frame.left, frame.bottom - frame.top};
   // The frame the window really has wins over the one the metrics predict
   // (a window whose frame does not follow the DPI it is told of).
@@ -335,22 +272,14 @@ void TWin32AboutWindow::MakeGradient() {
   const RECT place = Rect(BakPanelLeft + 2, BakPanelTop + 2, TAboutForm::BakImageWidth,
                           TAboutForm::BakImageHeight);
   const TBitmap24 scaled =
-      CurrentDpi == 96 ? TBitmap24{}
-                       : PaintGradient(TAboutForm::GradientCorner, TAboutForm::BakPanelColor,
-                                       place.right - place.left, place.bottom - place.top);
-  const TBitmap24& picture = CurrentDpi == 96 ? AboutForm->BakImage : scaled;
+      CurrentDpi == BaseDpi ? TBitmap24{}
+                            : PaintGradient(TAboutForm::GradientCorner, TAboutForm::BakPanelColor,
+                                            place.right - place.left, place.bottom - place.top);
+  const TBitmap24& picture = CurrentDpi == BaseDpi ? AboutForm->BakImage : scaled;
   if (picture.Width <= 0 || picture.Height <= 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = picture.Width;
-  info.bmiHeader.biHeight = -picture.Height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  Gradient = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (Gradient == nullptr || bits == nullptr) return;
-  auto* pixels = static_cast<uint32_t*>(bits);
+  uint32_t* pixels = nullptr;
+  Gradient = CreateDib32(nullptr, picture.Width, picture.Height, &pixels);
+  if (Gradient == nullptr) return;
   for (std::size_t i = 0; i < picture.Pixels.size(); ++i) {
     const TPixel24& p = picture.Pixels[i];
     pixels[i] = 0xFF000000u | (uint32_t{p.Red} << 16) | (uint32_t{p.Green} << 8) | p.Blue;
@@ -358,7 +287,6 @@ void TWin32AboutWindow::MakeGradient() {
 }
 
 void TWin32AboutWindow::ApplyLook() {
-  MakeGradient();
   // The frame reaches into the client area only while the desktop composes
   // windows; otherwise the glass look is the form's own colour.
   const TAboutForm& form = *AboutForm;
@@ -375,6 +303,8 @@ void TWin32AboutWindow::Show() {
   if (Handle == nullptr) return;
   Centre();
   AboutForm->FormShow(reinterpret_cast<uintptr_t>(Handle), TAboutForm::ClientWidth);
+  // The form paints its gradient afresh on each showing.
+  MakeGradient();
   ApplyLook();
   ShowWindow(Handle, SW_SHOW);
   SetForegroundWindow(Handle);
@@ -474,9 +404,8 @@ void TWin32AboutWindow::RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    std::wstring text = Wide(std::string(error.what()));
-    if (text.empty() || text.back() != L'.') text += L'.';
-    MessageBoxW(Handle, text.c_str(), L"Vantorel", MB_OK | MB_ICONSTOP);
+    MessageBoxW(Handle, WithFullStop(Wide(std::string(error.what()))).c_str(), L"Vantorel",
+                MB_OK | MB_ICONSTOP);
   }
 }
 

@@ -41,4 +41,12 @@ int SmallIconSize(UINT dpi) {
   return size > 0 ? size : 16;
 }
 
+void AdjustFrameForDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) {
+  using TAdjustWindowRectExForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi =
+      User32Function<TAdjustWindowRectExForDpi>("AdjustWindowRectExForDpi");
+  if (adjustForDpi && adjustForDpi(&rect, style, FALSE, exStyle, dpi)) return;
+  AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+}
+
 }  // namespace vantorel

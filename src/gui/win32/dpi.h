@@ -17,6 +17,10 @@ UINT WindowDpi(HWND window);
 // The system's small-icon size (SM_CXSMICON) for that DPI.
 int SmallIconSize(UINT dpi);
 
+// The window rectangle around the client rectangle `rect` for a window of
+// those styles at that DPI.
+void AdjustFrameForDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi);
+
 // `length` pixels at 96 dpi, at `dpi` (rounded).
 inline int Scale(int length, UINT dpi) {
   return MulDiv(length, static_cast<int>(dpi), static_cast<int>(BaseDpi));

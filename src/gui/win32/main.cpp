@@ -15,6 +15,7 @@
 #include "app/loadsampler.h"
 #include "gui/programservices.h"
 #include "gui/win32/trayhost.h"
+#include "gui/win32/widetext.h"
 #include "platform/perfdata.h"
 #include "support/textconv.h"
 #ifdef VANTOREL_WINE_CPU_SOURCE
@@ -24,11 +25,6 @@
 using namespace vantorel;
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  const std::u16string wide = AnsiToWide(text);
-  return std::wstring(wide.begin(), wide.end());
-}
 
 void ErrorBox(const std::string& text) {
   MessageBoxW(nullptr, Wide(text).c_str(), L"Vantorel", MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);

@@ -9,17 +9,18 @@
 namespace vantorel {
 namespace {
 
-// Lengths at 96 dpi, as on Linux.
-constexpr int FontHeight = 11;     // Tahoma 8 pt
-constexpr int IconWidth = 24;      // minimum width of the image column
-constexpr int IconSize = 16;       // the pictures
-constexpr int MinItemHeight = 22;  // a 16 px picture in a framed box
-constexpr int SeparatorHeight = 7;
-constexpr int TextGap = 8;       // image column to text
-constexpr int ShortcutGap = 16;  // text to shortcut
-constexpr int RightMargin = 20;  // room for a submenu arrow
-constexpr int CheckBoxSize = 13;
-constexpr int BoxMargin = 2;  // around a checked item's picture
+using MenuLook::CheckBoxSize;
+using MenuLook::IconWidth;
+using MenuLook::MinItemHeight;
+using MenuLook::RightMargin;
+using MenuLook::SeparatorHeight;
+using MenuLook::ShortcutGap;
+using MenuLook::TextGap;
+
+// Lengths at 96 dpi of this skin alone.
+constexpr int FontHeight = 11;  // Tahoma 8 pt
+constexpr int IconSize = 16;    // the pictures
+constexpr int BoxMargin = 2;    // around a checked item's picture
 
 void Fill(HDC dc, const RECT& rect, COLORREF color) {
   HBRUSH brush = CreateSolidBrush(color);

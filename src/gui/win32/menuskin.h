@@ -6,23 +6,28 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/menulook.h"
 #include "app/view.h"
 
 namespace vantorel {
 
-// The skin's colours, as on Linux.
-inline constexpr COLORREF SkinBtnFace = RGB(240, 240, 240);
-inline constexpr COLORREF SkinMenuText = RGB(0, 0, 0);
-inline constexpr COLORREF SkinSelectColor = RGB(206, 210, 219);        // 14406350
-inline constexpr COLORREF SkinSelectBorderColor = RGB(128, 128, 128);  // clGray
-inline constexpr COLORREF SkinDisabledColor = RGB(128, 128, 128);
-inline constexpr COLORREF SkinCheckedColor = RGB(128, 128, 255);  // 16744576
-// A line in plain button-face grey vanishes on the gradient's grey end.
-inline constexpr COLORREF SkinSeparatorColor = RGB(200, 200, 200);
+// A 0xRRGGBB colour as GDI takes it.
+constexpr COLORREF SkinColor(uint32_t rgb) {
+  return RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255);
+}
+
+inline constexpr COLORREF SkinBtnFace = SkinColor(MenuLook::BtnFace);
+inline constexpr COLORREF SkinMenuText = SkinColor(MenuLook::MenuText);
+inline constexpr COLORREF SkinSelectColor = SkinColor(MenuLook::SelectColor);
+inline constexpr COLORREF SkinSelectBorderColor = SkinColor(MenuLook::SelectBorderColor);
+inline constexpr COLORREF SkinDisabledColor = SkinColor(MenuLook::DisabledColor);
+inline constexpr COLORREF SkinCheckedColor = SkinColor(MenuLook::CheckedColor);
+inline constexpr COLORREF SkinSeparatorColor = SkinColor(MenuLook::SeparatorColor);
 
 // `color` moved towards white by the fraction `towardsWhite`.
 COLORREF SkinTint(COLORREF color, double towardsWhite);

@@ -11,7 +11,7 @@
 #include "gui/win32/dpi.h"
 #include "gui/win32/menuskin.h"
 #include "gui/win32/trayicon.h"
-#include "support/textconv.h"
+#include "gui/win32/widetext.h"
 
 namespace vantorel {
 namespace {
@@ -20,16 +20,6 @@ constexpr UINT_PTR CpuTimerId = 1;
 constexpr UINT TimerInterval = 100;
 constexpr UINT TrayIconId = 1;
 constexpr const wchar_t* AppTitle = L"Vantorel";
-
-std::wstring Wide(const std::string& text) {
-  const std::u16string wide = AnsiToWide(text);
-  return std::wstring(wide.begin(), wide.end());
-}
-
-std::wstring WithFullStop(std::wstring text) {
-  if (text.empty() || text.back() != L'.') text += L'.';
-  return text;
-}
 
 }  // namespace
 

@@ -5,22 +5,15 @@
 #include <vector>
 
 #include "app/trayiconscale.h"
+#include "gui/win32/dib.h"
 
 namespace vantorel {
 
 HICON CreateTrayIcon(const TTrayImage& image, int size) {
   const TSizedTrayImage sized = ScaleTrayImage(image, size);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = sized.Size;
-  info.bmiHeader.biHeight = -sized.Size;  // top row first, as the table
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP color = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!color || !bits) throw std::runtime_error("Can't create the tray image");
-  auto* pixels = static_cast<uint32_t*>(bits);
+  uint32_t* pixels = nullptr;
+  HBITMAP color = CreateDib32(nullptr, sized.Size, sized.Size, &pixels);
+  if (!color) throw std::runtime_error("Can't create the tray image");
   // Monochrome rows are padded to 16 bits.
   const size_t maskStride = static_cast<size_t>((sized.Size + 15) / 16) * 2;
   std::vector<uint8_t> mask(maskStride * static_cast<size_t>(sized.Size), 0);

@@ -14,12 +14,14 @@
 #include <cwchar>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "about/aboutform.h"
 #include "about/gradient.h"
+#include "dibcanvas.h"
 #include "gui/win32/aboutwindow.h"
 #include "gui/win32/pictures.h"
 #include "gui/win32/trayhost.h"
@@ -74,27 +76,13 @@ class TShot {
     Height = client.bottom;
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = Width;
-    info.bmiHeader.biHeight = -Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
+    const TDibCanvas copy(Width, Height, 0);
     HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(screen);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, Width, Height, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const uint32_t*>(bits);
+    BitBlt(copy.Dc, 0, 0, Width, Height, screen, origin.x, origin.y, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    const uint32_t* pixels = copy.Pixels();
     Pixels.assign(pixels, pixels + static_cast<std::size_t>(Width) * Height);
     for (uint32_t& p : Pixels) p &= 0xFFFFFFu;
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
-    ReleaseDC(nullptr, screen);
   }
   uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
   // Writes a 32-bit BMP, for looking at the window after a run.
@@ -106,13 +94,7 @@ class TShot {
     header.bfType = 0x4D42;
     header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
     header.bfSize = header.bfOffBits + imageSize;
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof(info);
-    info.biWidth = Width;
-    info.biHeight = -Height;
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    info.biCompression = BI_RGB;
+    const BITMAPINFOHEADER info = TopDownBitmapInfo(Width, Height).bmiHeader;
     std::fwrite(&header, sizeof(header), 1, file);
     std::fwrite(&info, sizeof(info), 1, file);
     std::fwrite(Pixels.data(), 4, Pixels.size(), file);
@@ -208,11 +190,15 @@ class AboutWindowTest : public ::testing::Test {
     return TShot(about.Window());
   }
 
-  static RECT PlaceOf(HWND control, HWND parent) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
+  // Where the control stands in the parent's client area, edge by edge.
+  static void ExpectPlace(HWND control, HWND parent, const RECT& expected) {
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, expected.left);
+    EXPECT_EQ(place.top, expected.top);
+    EXPECT_EQ(place.right, expected.right);
+    EXPECT_EQ(place.bottom, expected.bottom);
   }
 
   static std::string ContactAddress() {
@@ -298,11 +284,7 @@ TEST_F(AboutWindowTest, ButtonsStandAtTheirPlacesWithTheirHints) {
     const HWND button = about.Button(c.Id);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(GetDlgCtrlID(button), c.Id);
-    const RECT place = PlaceOf(button, about.Window());
-    EXPECT_EQ(place.left, c.Place.left);
-    EXPECT_EQ(place.top, c.Place.top);
-    EXPECT_EQ(place.right, c.Place.right);
-    EXPECT_EQ(place.bottom, c.Place.bottom);
+    ExpectPlace(button, about.Window(), c.Place);
     wchar_t caption[32]{};
     GetWindowTextW(button, caption, 32);
     EXPECT_EQ(std::wstring(caption), c.Caption);
@@ -325,6 +307,13 @@ struct TPixelCase {
   uint32_t Expected;
   const char* What;
 };
+
+void ExpectPixels(const TShot& shot, std::span<const TPixelCase> pixels) {
+  for (const TPixelCase& p : pixels) {
+    SCOPED_TRACE(p.What);
+    EXPECT_EQ(Hex(shot.At(p.X, p.Y)), Hex(p.Expected)) << p.X << "," << p.Y;
+  }
+}
 
 TEST_F(AboutWindowTest, FlatLookWithoutBlurServiceShowsTheExactGradient) {
   TWin32AboutWindow about(Owner.Handle, GetModuleHandleW(nullptr), Services(BlurServiceMissing));
@@ -360,10 +349,7 @@ TEST_F(AboutWindowTest, FlatLookWithoutBlurServiceShowsTheExactGradient) {
       {398, 168, Rgb(255, 255, 255), "inner bevel's light side"},
       {360, 130, Rgb(172, 167, 162), "BakPanel's colour right of the image"},
   };
-  for (const TPixelCase& p : pixels) {
-    SCOPED_TRACE(p.What);
-    EXPECT_EQ(Hex(shot.At(p.X, p.Y)), Hex(p.Expected)) << p.X << "," << p.Y;
-  }
+  ExpectPixels(shot, pixels);
   // Where no text or button lies above it, every pixel is the gradient.
   const TBitmap24& gradient = about.Form().BakImage;
   ASSERT_EQ(gradient.Width, 200);
@@ -445,10 +431,7 @@ TEST_F(AboutWindowTest, BlurAnswerWithoutCompositionGivesTheDesignedBrown) {
         {152, 62, Rgb(241, 240, 239), "gradient corner"},
         {252, 112, Rgb(207, 204, 201), "gradient (100, 50)"},
     };
-    for (const TPixelCase& p : pixels) {
-      SCOPED_TRACE(p.What);
-      EXPECT_EQ(Hex(shot.At(p.X, p.Y)), Hex(p.Expected));
-    }
+    ExpectPixels(shot, pixels);
     if (const char* path = std::getenv("VANTOREL_WIN32_ABOUT_BROWN_SHOT")) shot.SaveTo(path);
   }
 }
@@ -467,10 +450,7 @@ TEST_F(AboutWindowTest, GlassFrameTintsTheMarginsAndKeepsTheMiddleSolid) {
       {152, 166, Rgb(172, 167, 162), "BakPanel, opaque in the bottom margin"},
       {152, 62, Rgb(241, 240, 239), "gradient corner"},
   };
-  for (const TPixelCase& p : pixels) {
-    SCOPED_TRACE(p.What);
-    EXPECT_EQ(Hex(shot.At(p.X, p.Y)), Hex(p.Expected));
-  }
+  ExpectPixels(shot, pixels);
 }
 
 bool DesktopComposes() {
@@ -507,10 +487,7 @@ TEST_F(AboutWindowTest, RealServicesWithoutCompositionKeepTheMarginsOpaque) {
       {120, 3, Rgb(73, 50, 35), "blur strip"},
       {5, 100, Rgb(45, 22, 0), "GoldPanel"},
   };
-  for (const TPixelCase& p : pixels) {
-    SCOPED_TRACE(p.What);
-    EXPECT_EQ(Hex(shot.At(p.X, p.Y)), Hex(p.Expected));
-  }
+  ExpectPixels(shot, pixels);
 }
 
 TEST(AboutGlassPixel, CoverageFromTheTwoRenderings) {
@@ -783,11 +760,7 @@ TEST_F(AboutWindowTest, FollowsTheWindowsDpi) {
                                {ContactBtId, {527, 209, 587, 246}}};
   for (const TButtonCase& c : cases) {
     SCOPED_TRACE(c.Id);
-    const RECT place = PlaceOf(about.Button(c.Id), about.Window());
-    EXPECT_EQ(place.left, c.Place.left);
-    EXPECT_EQ(place.top, c.Place.top);
-    EXPECT_EQ(place.right, c.Place.right);
-    EXPECT_EQ(place.bottom, c.Place.bottom);
+    ExpectPlace(about.Button(c.Id), about.Window(), c.Place);
   }
   // The gradient is made for the image's size on this screen, one to one.
   for (int tries = 0; tries < 200; ++tries) {

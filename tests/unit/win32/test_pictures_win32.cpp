@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dibcanvas.h"
 #include "gui/win32/pictures.h"
 
 namespace vantorel {
@@ -105,39 +106,11 @@ TEST(PicturesTest, PauseSignLiesOnWholePixelsAtEveryScale) {
   }
 }
 
-// A 32-bit DIB filled with white, to draw on.
-class TCanvas {
+// Filled with white, to draw on.
+class TCanvas : public TDibCanvas {
  public:
-  TCanvas(int width, int height) : Width(width) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    Dc = CreateCompatibleDC(nullptr);
-    Bitmap =
-        CreateDIBSection(Dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&Bits), nullptr, 0);
-    Old = SelectObject(Dc, Bitmap);
-    for (int i = 0; i < width * height; ++i) Bits[i] = 0x00ffffff;
-  }
-  ~TCanvas() {
-    SelectObject(Dc, Old);
-    DeleteObject(Bitmap);
-    DeleteDC(Dc);
-  }
-  uint32_t Rgb(int x, int y) const {
-    GdiFlush();
-    return Bits[y * Width + x] & 0xffffff;
-  }
-  HDC Dc = nullptr;
-
- private:
-  int Width;
-  HBITMAP Bitmap = nullptr;
-  HGDIOBJ Old = nullptr;
-  uint32_t* Bits = nullptr;
+  TCanvas(int width, int height) : TDibCanvas(width, height, 0x00ffffff) {}
+  uint32_t Rgb(int x, int y) const { return Pixel(x, y) & 0xffffff; }
 };
 
 uint32_t OverWhite(uint32_t pixel) {
