@@ -1,7 +1,6 @@
 """The tray menu of the real program, driven as a user drives it."""
 
 import os
-import signal
 import time
 import unittest
 

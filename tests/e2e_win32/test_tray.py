@@ -25,8 +25,7 @@ class TrayTest(WineCase):
         def low_picture():
             # One reading, matched pixel for pixel against each low picture.
             pixels, _ = self.desktop.icon_pixels()
-            shown = [level for level in IDLE_LEVELS if matches(pixels, expected_image(level))]
-            return shown
+            return [level for level in IDLE_LEVELS if matches(pixels, expected_image(level))]
 
         shown = wait_for(low_picture, timeout=60, interval=1.5, what="a low gauge on an idle machine")
         self.assertEqual(len(shown), 1, "one picture, exactly: %r" % shown)

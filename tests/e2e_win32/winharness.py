@@ -44,7 +44,8 @@ class WineDesktop(Desktop):
         # it manage a new tray icon window for a moment before the tray
         # takes it; the window is then activated and Wine's drawing of the
         # icon never reaches the screen (about one start in four here). The
-        # program's own windows need none: Wine places them itself.
+        # program's own windows need none: Wine places them itself. A test
+        # that wants a window's frame starts one once the icon is docked.
         super().__init__(with_wm=False)
         self.prefix = os.path.join(self.root, "prefix")
         os.makedirs(self.prefix)
