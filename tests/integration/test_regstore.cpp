@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "platform/posix/regstore.h"
 #include "support/textconv.h"
+#include "unit/regedit_cases.h"
 
 namespace vantorel {
 namespace {
@@ -29,14 +30,12 @@ const std::string Section = "[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel]\n"
 // UTF-16LE with its byte order mark, line feeds as CR LF: the form of a new
 // file, as regedit exports.
 std::string Utf16(const std::string& text) {
-  std::string out = "\xFF\xFE";
-  std::u16string units;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) units += u'\r';
-    AppendUtf16(units, NextUtf8(text, i).value_or(0xFFFD));
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+    lines += text[i];
   }
-  for (char16_t u : units) out += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-  return out;
+  return regedit_cases::Utf16(lines);
 }
 
 // A UTF-16 file's text as UTF-8 with line feeds, for looking into.

@@ -86,10 +86,7 @@ std::string ReadAs1252(const std::string& text) {
   return out;
 }
 
-std::string Utf16(const std::string& text) {
-  regedit_cases::TCase c{"", regedit_cases::TForm::Utf16, text, "", {}};
-  return regedit_cases::Bytes(c);
-}
+using regedit_cases::Utf16;
 
 const TOurFile OurFiles[] = {
     {"New", ""},
