@@ -13,8 +13,10 @@
 #include <sstream>
 
 #include "app/settings.h"
+#include "filebytes.h"
 #include "platform/posix/regstore.h"
 #include "support/textconv.h"
+#include "tempdir.h"
 #include "unit/regedit_cases.h"
 
 namespace vantorel {
@@ -53,17 +55,8 @@ std::string Shown(const std::string& bytes) {
   return out;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testfixture::ReadFile;
+using testfixture::WriteFile;
 
 unsigned ModeOf(const std::string& path) {
   struct stat info {};
@@ -74,16 +67,10 @@ unsigned ModeOf(const std::string& path) {
 class Store : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = fs::temp_directory_path() / "vantorel-regstore-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    Root = pattern;
+    ASSERT_FALSE(Root.empty());
     Config = Root + "/config";
     File = Config + "/Tolvane/Vantorel.reg";
     Default = Root + "/state/Vantorel/Vantorel.log";
-  }
-  void TearDown() override {
-    std::error_code error;
-    fs::remove_all(Root, error);
   }
 
   std::unique_ptr<IRegistry> Open(TBeforeReplace hook = {}) {
@@ -109,7 +96,9 @@ class Store : public ::testing::Test {
     return left;
   }
 
-  std::string Root, Config, File, Default;
+  testfixture::TTempDir Temp;
+  const std::string Root = Temp.String();
+  std::string Config, File, Default;
   std::vector<std::string> Reports;
   bool Busy = false, Save = false;
   std::string Log;

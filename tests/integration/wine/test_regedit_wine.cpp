@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "filebytes.h"
 #include "support/regfile.h"
 #include "tempdir.h"
 #include "unit/regedit_cases.h"
@@ -18,16 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testfixture::ReadFile;
+using testfixture::WriteFile;
 
 TRegValue Text(const std::string& text, TRegDataType type = TRegDataType::String) {
   return {type, {text.begin(), text.end()}};
