@@ -179,35 +179,14 @@ bool IsExecutableFile(const std::filesystem::path& path) {
   return (status.permissions() & any) != fs::perms::none;
 }
 
-std::string ResolveProgram(const std::string& program, const TEnvLookup& env) {
-  // A full path, or a bare name looked up in PATH; anything else would name
-  // a file relative to whatever folder we were started from.
-  if (program.find('/') == std::string::npos) return FindExecutable(program, env);
-  return program[0] == '/' ? program : std::string();
-}
-
 }  // namespace
 
 std::string FindExecutable(const std::string& name, const TEnvLookup& env) {
-  if (name.empty()) return {};
+  // A full path, or a bare name looked up in PATH; anything else would name
+  // a file relative to whatever folder we were started from. A file that no
+  // one may execute is no program: the search goes on, as a shell's would.
   if (name.find('/') != std::string::npos) return name[0] == '/' ? name : std::string();
-  std::optional<std::string> path = env ? env("PATH") : std::nullopt;
-  if (!path) path = DefaultProgramSearchPath();
-  std::size_t start = 0;
-  while (start <= path->size()) {
-    std::size_t end = path->find(':', start);
-    if (end == std::string::npos) end = path->size();
-    std::string folder = path->substr(start, end - start);
-    start = end + 1;
-    // Empty and relative entries would name files in whatever folder we were
-    // started from; a browser is never looked up there.
-    if (folder.empty() || folder[0] != '/') continue;
-    if (folder.back() != '/') folder += '/';
-    // A file that no one may execute is no program: the search goes on, as
-    // a shell's would.
-    if (IsExecutableFile(NativePath(folder + name))) return folder + name;
-  }
-  return {};
+  return FindInSystemFolders(name, env, IsExecutableFile);
 }
 
 std::optional<TExecCommand> BuildExecCommand(const std::string& execLine,
@@ -232,7 +211,7 @@ std::optional<TExecCommand> BuildExecCommand(const std::string& execLine,
   }
   if (!reader.Placed) command.Arguments.push_back(address);
   if (program->Text.empty()) return std::nullopt;
-  command.Executable = ResolveProgram(program->Text, env);
+  command.Executable = FindExecutable(program->Text, env);
   if (command.Executable.empty()) return std::nullopt;
   command.WorkingFolder = facts.WorkingFolder;
   return command;
@@ -247,7 +226,7 @@ std::optional<std::string> ExecProgram(const std::string& execLine, const TEnvLo
   TExecReader reader(execLine);
   auto program = reader.Next(TPercent::Program);
   if (!program || program->Text.empty()) return std::nullopt;
-  const std::string found = ResolveProgram(program->Text, env);
+  const std::string found = FindExecutable(program->Text, env);
   if (found.empty() || !IsExecutableFile(NativePath(found))) return std::nullopt;
   return found;
 }

@@ -53,6 +53,14 @@ std::string ExpandEnvVars(const std::string& text, const TEnvLookup& env) {
 }
 
 std::string FindInSystemFolders(const std::string& name, const TEnvLookup& env) {
+  return FindInSystemFolders(name, env, [](const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error);
+  });
+}
+
+std::string FindInSystemFolders(const std::string& name, const TEnvLookup& env,
+                                const std::function<bool(const std::filesystem::path&)>& accept) {
   if (name.empty()) return {};
   std::optional<std::string> path = env ? env("PATH") : std::nullopt;
   if (!path) path = DefaultProgramSearchPath();
@@ -67,8 +75,7 @@ std::string FindInSystemFolders(const std::string& name, const TEnvLookup& env) 
     // started from; a browser is never looked up there.
     if (folder.empty() || !IsAbsolutePath(folder)) continue;
     if (FolderPartLength(folder) != folder.size()) folder += PathDelimiter();
-    std::error_code error;
-    if (std::filesystem::is_regular_file(NativePath(folder + name), error)) return folder + name;
+    if (accept(NativePath(folder + name))) return folder + name;
   }
   return {};
 }

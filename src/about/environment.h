@@ -2,6 +2,7 @@
 // The environment as registered commands see it: variable references in
 // Windows command lines, and the folders where a program named without one
 // is looked for.
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,5 +22,8 @@ std::string ExpandEnvVars(const std::string& text, const TEnvLookup& env = Proce
 // The first regular file of that name in the PATH folders, or empty.
 std::string FindInSystemFolders(const std::string& name,
                                 const TEnvLookup& env = ProcessEnvironment);
+// The same, for the first file there that accept takes.
+std::string FindInSystemFolders(const std::string& name, const TEnvLookup& env,
+                                const std::function<bool(const std::filesystem::path&)>& accept);
 
 }  // namespace vantorel

@@ -1,7 +1,6 @@
 #include "about/extensioninfo.h"
 
 #include <optional>
-#include <vector>
 
 #include "about/desktopexec.h"
 #include "about/extensionicon.h"
@@ -31,42 +30,93 @@ std::string ShellCommandKey(TRegistry& reg, const std::string& name) {
   return !verb.empty() && reg.KeyExists(key) ? key : std::string();
 }
 
-// The key whose command GetExtAssociation chose, in its order, so that the
-// view's other values beside that command can be read; empty when none.
-std::string ChosenCommandKey(IRegistry& registry, const std::string& ext) {
-  std::vector<std::string> classes;
-  TRegistry user(registry, TRootKey::CurrentUser);
-  if (user.KeyExists(UserFileExtsKey + ext) && user.OpenKeyReadOnly(UserFileExtsKey + ext)) {
-    const std::string progId = user.ReadString("ProgID");
-    const std::string application = user.ReadString("Application");
-    user.CloseKey();
-    if (!application.empty()) classes.push_back("Applications\\" + application);
-    if (!progId.empty()) classes.push_back(progId);
-  }
+// A class's default-verb command and the key it was read from; the view
+// keeps what else it knows of the program beside the command.
+struct TShellCommand {
+  std::string Command;
+  std::string Key;
+};
+
+TShellCommand FindShellCommand(IRegistry& registry, const std::string& name) {
   TRegistry reg(registry, TRootKey::ClassesRoot);
-  if (reg.KeyExists(ext) && reg.OpenKeyReadOnly(ext)) {
-    const std::string className = reg.ReadString("");
-    const std::string perceivedType = reg.ReadString("PerceivedType");
+  TShellCommand found;
+  const std::string key = ShellCommandKey(reg, name);
+  if (!key.empty() && reg.OpenKeyReadOnly(key)) {
+    found.Command = reg.ReadString("");
+    found.Key = key;
     reg.CloseKey();
-    if (!className.empty()) classes.push_back(className);
-    if (!perceivedType.empty()) classes.push_back("SystemFileAssociations\\" + perceivedType);
   }
-  for (const auto& name : classes) {
-    const std::string key = ShellCommandKey(reg, name);
-    if (key.empty() || !reg.OpenKeyReadOnly(key)) continue;
-    const bool hasCommand = !reg.ReadString("").empty();
+  return found;
+}
+
+bool UserExtInfo(IRegistry& registry, const std::string& ext, std::string& progId,
+                 TShellCommand& appCommand, TShellCommand& progIdCommand) {
+  progId.clear();
+  appCommand = progIdCommand = {};
+  TRegistry reg(registry, TRootKey::CurrentUser);
+  const std::string key = UserFileExtsKey + ext;
+  if (!reg.KeyExists(key)) return false;
+  std::string application;
+  if (reg.OpenKeyReadOnly(key)) {
+    progId = reg.ReadString("ProgID");
+    application = reg.ReadString("Application");
     reg.CloseKey();
-    if (hasCommand) return key;
   }
-  return {};
+  if (!application.empty()) appCommand = FindShellCommand(registry, "Applications\\" + application);
+  if (!progId.empty()) progIdCommand = FindShellCommand(registry, progId);
+  return true;
+}
+
+bool ClassExtInfo(IRegistry& registry, const std::string& ext, std::string& className,
+                  std::string& perceivedType, TShellCommand& classCommand,
+                  TShellCommand& perceivedCommand) {
+  className.clear();
+  perceivedType.clear();
+  classCommand = perceivedCommand = {};
+  TRegistry reg(registry, TRootKey::ClassesRoot);
+  if (!reg.KeyExists(ext)) return false;
+  if (reg.OpenKeyReadOnly(ext)) {
+    className = reg.ReadString("");
+    perceivedType = reg.ReadString("PerceivedType");
+    reg.CloseKey();
+  }
+  if (!className.empty()) classCommand = FindShellCommand(registry, className);
+  if (!perceivedType.empty())
+    perceivedCommand = FindShellCommand(registry, "SystemFileAssociations\\" + perceivedType);
+  return true;
+}
+
+// GetExtAssociation, with the key its command was read from.
+bool ExtAssociation(IRegistry& registry, const std::string& ext, std::string& command,
+                    std::string& commandKey, std::string& icon, int32_t& iconIndex,
+                    const TEnvLookup& env) {
+  command.clear();
+  commandKey.clear();
+  icon.clear();
+  iconIndex = 0;
+  std::string progId, className, perceivedType;
+  TShellCommand appCommand, progIdCommand, classCommand, perceivedCommand;
+  const bool user = UserExtInfo(registry, ext, progId, appCommand, progIdCommand);
+  const bool cls =
+      ClassExtInfo(registry, ext, className, perceivedType, classCommand, perceivedCommand);
+  for (const TShellCommand* candidate :
+       {&appCommand, &progIdCommand, &classCommand, &perceivedCommand}) {
+    if (!candidate->Command.empty()) {
+      command = candidate->Command;
+      commandKey = candidate->Key;
+      break;
+    }
+  }
+
+  FindAssociationIcon(registry, progId, className, perceivedType, command, icon, iconIndex, env);
+  return user || cls;
 }
 
 // A desktop file's facts beside its Exec line, as the view gives them.
-TDesktopEntryFacts ExecFacts(IRegistry& registry, const std::string& ext) {
+TDesktopEntryFacts ExecFacts(IRegistry& registry, const std::string& commandKey) {
   TDesktopEntryFacts facts;
   TRegistry reg(registry, TRootKey::ClassesRoot);
-  const std::string key = ChosenCommandKey(registry, ext);
-  if (key.empty() || !reg.OpenKeyReadOnly(key)) return facts;
+  if (commandKey.empty() || !reg.OpenKeyReadOnly(commandKey)) return facts;
   facts.Name = reg.ReadString("Name");
   facts.Icon = reg.ReadString("Icon");
   facts.Location = reg.ReadString("Location");
@@ -81,86 +131,46 @@ bool GetShellCommand(IRegistry& registry, const std::string& name, std::string& 
   command.clear();
   TRegistry reg(registry, TRootKey::ClassesRoot);
   if (!reg.KeyExists("\\" + name)) return false;
-  const std::string key = ShellCommandKey(reg, name);
-  if (!key.empty() && reg.OpenKeyReadOnly(key)) {
-    command = reg.ReadString("");
-    reg.CloseKey();
-  }
+  command = FindShellCommand(registry, name).Command;
   return true;
 }
 
 bool GetUserExtInfo(IRegistry& registry, const std::string& ext, std::string& progId,
                     std::string& appCommand, std::string& progIdCommand) {
-  progId.clear();
-  appCommand.clear();
-  progIdCommand.clear();
-  TRegistry reg(registry, TRootKey::CurrentUser);
-  const std::string key = UserFileExtsKey + ext;
-  if (!reg.KeyExists(key)) return false;
-  std::string application;
-  if (reg.OpenKeyReadOnly(key)) {
-    progId = reg.ReadString("ProgID");
-    application = reg.ReadString("Application");
-    reg.CloseKey();
-  }
-  if (!application.empty()) GetShellCommand(registry, "Applications\\" + application, appCommand);
-  if (!progId.empty()) GetShellCommand(registry, progId, progIdCommand);
-  return true;
+  TShellCommand app, prog;
+  const bool found = UserExtInfo(registry, ext, progId, app, prog);
+  appCommand = app.Command;
+  progIdCommand = prog.Command;
+  return found;
 }
 
 bool GetClassExtInfo(IRegistry& registry, const std::string& ext, std::string& className,
                      std::string& perceivedType, std::string& classCommand,
                      std::string& perceivedCommand) {
-  className.clear();
-  perceivedType.clear();
-  classCommand.clear();
-  perceivedCommand.clear();
-  TRegistry reg(registry, TRootKey::ClassesRoot);
-  if (!reg.KeyExists(ext)) return false;
-  if (reg.OpenKeyReadOnly(ext)) {
-    className = reg.ReadString("");
-    perceivedType = reg.ReadString("PerceivedType");
-    reg.CloseKey();
-  }
-  if (!className.empty()) GetShellCommand(registry, className, classCommand);
-  if (!perceivedType.empty())
-    GetShellCommand(registry, "SystemFileAssociations\\" + perceivedType, perceivedCommand);
-  return true;
+  TShellCommand cls, perceived;
+  const bool found = ClassExtInfo(registry, ext, className, perceivedType, cls, perceived);
+  classCommand = cls.Command;
+  perceivedCommand = perceived.Command;
+  return found;
 }
 
 bool GetExtAssociation(IRegistry& registry, const std::string& ext, std::string& command,
                        std::string& icon, int32_t& iconIndex, const TEnvLookup& env) {
-  command.clear();
-  icon.clear();
-  iconIndex = 0;
-  std::string progId, appCommand, progIdCommand;
-  std::string className, perceivedType, classCommand, perceivedCommand;
-  const bool user = GetUserExtInfo(registry, ext, progId, appCommand, progIdCommand);
-  const bool cls =
-      GetClassExtInfo(registry, ext, className, perceivedType, classCommand, perceivedCommand);
-  for (const std::string* candidate :
-       {&appCommand, &progIdCommand, &classCommand, &perceivedCommand}) {
-    if (!candidate->empty()) {
-      command = *candidate;
-      break;
-    }
-  }
-
-  FindAssociationIcon(registry, progId, className, perceivedType, command, icon, iconIndex, env);
-  return user || cls;
+  std::string key;
+  return ExtAssociation(registry, ext, command, key, icon, iconIndex, env);
 }
 
 bool OpenInBrowser(const std::string& address, IAssociationView& view, ILauncher& launcher,
                    const TEnvLookup& env) {
-  std::string command, icon;
+  std::string command, commandKey, icon;
   int32_t iconIndex = 0;
-  if (!GetExtAssociation(view, ".htm", command, icon, iconIndex, env) || command.empty())
+  if (!ExtAssociation(view, ".htm", command, commandKey, icon, iconIndex, env) || command.empty())
     return false;
   // The view knows how its commands are written; guessing it from their text
   // would misread any Exec line that happens to name a ".exe".
   switch (view.CommandSyntax()) {
     case TCommandSyntax::DesktopExec: {
-      const TDesktopEntryFacts facts = ExecFacts(view, ".htm");
+      const TDesktopEntryFacts facts = ExecFacts(view, commandKey);
       std::optional<TExecCommand> exec;
       try {
         exec = BuildExecCommand(command, address, facts, env);

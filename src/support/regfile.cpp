@@ -834,9 +834,10 @@ bool TRegFile::Set(std::string_view key, std::string_view name, const TRegValue&
 bool TRegFile::Remove(std::string_view key, std::string_view name) {
   auto normal = NormalKey(key);
   if (!normal) return false;
-  bool had = Query(*normal, name).has_value();
   TRegFile before = *this;
   auto found = Live(*normal, name);
+  // The last definition decides; a "-" mark there is no value.
+  const bool had = !found.empty() && Entries[found.back()].Data.has_value();
   for (auto it = found.rbegin(); it != found.rend(); ++it)
     Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(*it));
   if (ReadsAsBefore()) return had;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/settings.h"
+#include "filebytes.h"
 #include "platform/posix/autostart.h"
 
 extern char** environ;
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testfixture::ReadFile;
 
 // The value of key in the [Desktop Entry] group, string level undone.
 std::optional<std::string> EntryValue(const std::string& text, const std::string& key) {

@@ -13,8 +13,11 @@
 #include <sstream>
 
 #include "app/settings.h"
+#include "filebytes.h"
 #include "platform/posix/regstore.h"
 #include "support/textconv.h"
+#include "tempdir.h"
+#include "unit/regedit_cases.h"
 
 namespace vantorel {
 namespace {
@@ -29,14 +32,12 @@ const std::string Section = "[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel]\n"
 // UTF-16LE with its byte order mark, line feeds as CR LF: the form of a new
 // file, as regedit exports.
 std::string Utf16(const std::string& text) {
-  std::string out = "\xFF\xFE";
-  std::u16string units;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) units += u'\r';
-    AppendUtf16(units, NextUtf8(text, i).value_or(0xFFFD));
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+    lines += text[i];
   }
-  for (char16_t u : units) out += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-  return out;
+  return regedit_cases::Utf16(lines);
 }
 
 // A UTF-16 file's text as UTF-8 with line feeds, for looking into.
@@ -54,17 +55,8 @@ std::string Shown(const std::string& bytes) {
   return out;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testfixture::ReadFile;
+using testfixture::WriteFile;
 
 unsigned ModeOf(const std::string& path) {
   struct stat info {};
@@ -75,16 +67,10 @@ unsigned ModeOf(const std::string& path) {
 class Store : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = fs::temp_directory_path() / "vantorel-regstore-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    Root = pattern;
+    ASSERT_FALSE(Root.empty());
     Config = Root + "/config";
     File = Config + "/Tolvane/Vantorel.reg";
     Default = Root + "/state/Vantorel/Vantorel.log";
-  }
-  void TearDown() override {
-    std::error_code error;
-    fs::remove_all(Root, error);
   }
 
   std::unique_ptr<IRegistry> Open(TBeforeReplace hook = {}) {
@@ -110,7 +96,9 @@ class Store : public ::testing::Test {
     return left;
   }
 
-  std::string Root, Config, File, Default;
+  testfixture::TTempDir Temp;
+  const std::string Root = Temp.String();
+  std::string Config, File, Default;
   std::vector<std::string> Reports;
   bool Busy = false, Save = false;
   std::string Log;

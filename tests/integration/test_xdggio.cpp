@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "about/extensioninfo.h"
+#include "filebytes.h"
 #include "platform/launcher.h"
 #include "platform/posix/xdgassoc.h"
 #include "tempdir.h"
@@ -55,13 +56,6 @@ std::ostream& operator<<(std::ostream& out, const TOutcome& outcome) {
   return out;
 }
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The recorder's words, with the world's folders written as @ROOT@ and the
 // test's own folder as "." so that both sides read alike.
 std::vector<std::string> RecordWords(const std::string& text, const std::string& root) {
@@ -81,7 +75,7 @@ std::optional<std::vector<std::string>> WaitForRecord(const fs::path& file,
                                                       const std::string& root) {
   // Bounded wait for the started program to write; no timing is asserted.
   for (int i = 0; i < 1000; ++i) {
-    if (fs::exists(file)) return RecordWords(ReadAll(file), root);
+    if (fs::exists(file)) return RecordWords(testfixture::ReadFile(file), root);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return std::nullopt;
@@ -206,8 +200,7 @@ class TFixtureWorld {
   }
 
   void Write(const std::string& relative, const std::string& text, int mode = 0644) const {
-    fs::create_directories((Root / relative).parent_path());
-    std::ofstream(Root / relative, std::ios::binary) << text;
+    testfixture::WriteFile(Root / relative, text);
     chmod((Root / relative).c_str(), mode);
   }
 

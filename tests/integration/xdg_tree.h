@@ -1,17 +1,17 @@
 #pragma once
 // XDG folder trees built in a temp folder: desktop files, MIME globs and the
 // association lists, for the association lookup and its registry face.
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "about/environment.h"
+#include "filebytes.h"
 #include "platform/posix/xdgmime.h"
+#include "tempdir.h"
 
 namespace vantorel::testfixture {
 
@@ -19,16 +19,8 @@ namespace fs = std::filesystem;
 
 class TXdgTree {
  public:
-  TXdgTree() {
-    std::string pattern = (fs::temp_directory_path() / "vantorel-xdg-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    Root = pattern;
-  }
-  ~TXdgTree() { fs::remove_all(Root); }
-
   void Write(const std::string& relative, const std::string& text) const {
-    fs::create_directories((Root / relative).parent_path());
-    std::ofstream(Root / relative, std::ios::binary) << text;
+    WriteFile(Root / relative, text);
   }
   // A program in the tree's PATH folder, executable unless told otherwise.
   std::string Program(const std::string& name, bool executable = true) const {
@@ -81,7 +73,8 @@ class TXdgTree {
     Write("sys2/applications/secret.desktop", app("secret %u"));
   }
 
-  fs::path Root;
+  TTempDir Temp;
+  fs::path Root = Temp.Path();
 };
 
 }  // namespace vantorel::testfixture

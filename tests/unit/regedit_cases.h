@@ -58,6 +58,15 @@ inline std::string Utf8To1252(const std::string& text) {
   return out;
 }
 
+// UTF-8 text as UTF-16LE after its byte order mark, as regedit exports.
+inline std::string Utf16(const std::string& text) {
+  std::string out = "\xFF\xFE";
+  std::u16string units;
+  for (std::size_t i = 0; i < text.size();) AppendUtf16(units, NextUtf8(text, i).value_or(0xFFFD));
+  for (char16_t u : units) out += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  return out;
+}
+
 // The file as it lies on disk.
 inline std::string Bytes(const TCase& c) {
   std::string text = c.Text;
@@ -69,16 +78,8 @@ inline std::string Bytes(const TCase& c) {
       return text;
     case TForm::Ansi:
       return Utf8To1252(text);
-    case TForm::Utf16: {
-      std::string out = "\xFF\xFE";
-      std::u16string units;
-      for (std::size_t i = 0; i < text.size();) {
-        auto cp = NextUtf8(text, i);
-        AppendUtf16(units, cp.value_or(0xFFFD));
-      }
-      for (char16_t u : units) out += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-      return out;
-    }
+    case TForm::Utf16:
+      return Utf16(text);
   }
   return text;
 }
@@ -102,19 +103,7 @@ inline std::string Shown(const std::string& text) {
 inline std::string Render(const TRegValue& value) {
   std::string out;
   auto text = [&](const char* prefix) {
-    out = std::string(prefix) + "\"";
-    for (uint8_t b : value.Data) {
-      if (b == 0) {
-        out += "\\0";
-      } else if (b == '\n') {
-        out += "\\n";
-      } else if (b == '\r') {
-        out += "\\r";
-      } else {
-        out += static_cast<char>(b);
-      }
-    }
-    out += "\"";
+    out = std::string(prefix) + "\"" + Shown({value.Data.begin(), value.Data.end()}) + "\"";
   };
   char buffer[32];
   if (value.Type == TRegDataType::String) {

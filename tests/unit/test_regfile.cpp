@@ -15,10 +15,7 @@ TRegValue Text(const std::string& text, TRegDataType type = TRegDataType::String
   return {type, {text.begin(), text.end()}};
 }
 
-std::string Utf16(const std::string& utf8) {
-  regedit_cases::TCase c{"", regedit_cases::TForm::Utf16, utf8, "", {}};
-  return regedit_cases::Bytes(c);
-}
+using regedit_cases::Utf16;
 
 TEST(RegFile, ReadsEveryFormLineByLineAsRegeditDoes) {
   for (const auto& c : regedit_cases::Cases()) {

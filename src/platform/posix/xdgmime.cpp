@@ -41,12 +41,10 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The entries of one group of a key file (mimeapps.list, mimeinfo.cache).
 // These lists are read leniently: a stray line is skipped.
-std::optional<std::string> ListValue(const std::string& file, const std::string& group,
+std::optional<std::string> ListValue(const std::string& text, const std::string& group,
                                      const std::string& key) {
-  auto text = ReadFile(file);
-  if (!text) return std::nullopt;
   bool inGroup = false;
-  for (const auto& raw : Lines(*text)) {
+  for (const auto& raw : Lines(text)) {
     const std::string line = TrimLine(raw);
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
@@ -258,10 +256,7 @@ std::string TXdgMimeDatabase::MimeTypeOf(const std::string& ext) const {
   bool anyDatabase = false;
   std::string best;
   long bestWeight = -1;
-  std::vector<std::string> folders;
-  if (!Paths.DataHome.empty()) folders.push_back(Paths.DataHome);
-  folders.insert(folders.end(), Paths.DataDirs.begin(), Paths.DataDirs.end());
-  for (const auto& folder : folders) {
+  for (const auto& folder : DataFolders()) {
     auto text = ReadFile(fs::path(folder) / "mime" / "globs2");
     if (!text) continue;
     anyDatabase = true;
@@ -293,10 +288,7 @@ std::vector<std::string> TXdgMimeDatabase::TypeAndParents(const std::string& mim
   if (mimeType.empty()) return types;
   // "child parent" lines, every folder's, the more important first.
   std::vector<std::pair<std::string, std::string>> links;
-  std::vector<std::string> folders;
-  if (!Paths.DataHome.empty()) folders.push_back(Paths.DataHome);
-  folders.insert(folders.end(), Paths.DataDirs.begin(), Paths.DataDirs.end());
-  for (const auto& folder : folders) {
+  for (const auto& folder : DataFolders()) {
     auto text = ReadFile(fs::path(folder) / "mime" / "subclasses");
     if (!text) continue;
     for (const auto& raw : Lines(*text)) {
@@ -315,28 +307,41 @@ std::vector<std::string> TXdgMimeDatabase::TypeAndParents(const std::string& mim
   return types;
 }
 
-std::vector<std::string> TXdgMimeDatabase::ApplicationFolders() const {
+std::vector<std::string> TXdgMimeDatabase::DataFolders() const {
   std::vector<std::string> folders;
-  if (!Paths.DataHome.empty()) folders.push_back(Paths.DataHome + "/applications");
-  for (const auto& dir : Paths.DataDirs) folders.push_back(dir + "/applications");
+  if (!Paths.DataHome.empty()) folders.push_back(Paths.DataHome);
+  folders.insert(folders.end(), Paths.DataDirs.begin(), Paths.DataDirs.end());
   return folders;
 }
 
-int TXdgMimeDatabase::FolderOf(const std::string& desktopId) const {
-  if (!IsSafeDesktopId(desktopId)) return -1;
+std::vector<std::string> TXdgMimeDatabase::ApplicationFolders() const {
+  auto folders = DataFolders();
+  for (auto& folder : folders) folder += "/applications";
+  return folders;
+}
+
+std::optional<std::pair<int, fs::path>> TXdgMimeDatabase::DesktopFile(
+    const std::string& desktopId) const {
+  if (!IsSafeDesktopId(desktopId)) return std::nullopt;
   const auto folders = ApplicationFolders();
   for (std::size_t i = 0; i < folders.size(); ++i)
-    if (ResolveDesktopFile(folders[i], desktopId)) return static_cast<int>(i);
-  return -1;
+    if (auto file = ResolveDesktopFile(folders[i], desktopId))
+      return std::make_pair(static_cast<int>(i), std::move(*file));
+  return std::nullopt;
+}
+
+int TXdgMimeDatabase::FolderOf(const std::string& desktopId) const {
+  const auto found = DesktopFile(desktopId);
+  return found ? found->first : -1;
 }
 
 std::optional<TDesktopApp> TXdgMimeDatabase::Application(const std::string& desktopId) const {
-  const int folder = FolderOf(desktopId);
-  if (folder < 0) return std::nullopt;
   // The first file found decides, so a hidden or broken copy in the user's
   // folder hides the system's.
-  const auto file = ResolveDesktopFile(ApplicationFolders()[folder], desktopId);
-  auto text = file ? ReadFile(*file) : std::nullopt;
+  const auto found = DesktopFile(desktopId);
+  if (!found) return std::nullopt;
+  const fs::path& file = found->second;
+  auto text = ReadFile(file);
   auto entry = text ? ParseDesktopEntry(*text) : std::nullopt;
   if (!entry) return std::nullopt;
   if (entry->Value("Type") != "Application" || entry->Value("Hidden") == "true")
@@ -362,7 +367,7 @@ std::optional<TDesktopApp> TXdgMimeDatabase::Application(const std::string& desk
   app.Exec = exec;
   app.Facts.Name = entry->Localized("Name", Paths.MessagesLocale);
   app.Facts.Icon = entry->Value("Icon").value_or("");
-  app.Facts.Location = file->string();
+  app.Facts.Location = file.string();
   app.Facts.WorkingFolder = entry->Value("Path").value_or("");
   return app;
 }
@@ -389,9 +394,8 @@ std::vector<std::string> TXdgMimeDatabase::DeclaredIn(int folder,
   const std::string root = ApplicationFolders()[folder];
   // The folder's cache says it when there is one; otherwise its desktop
   // files are read, as the cache would have been made from them.
-  if (auto cached = ListValue(root + "/mimeinfo.cache", "MIME Cache", mimeType))
-    return DesktopIds(*cached);
-  if (ReadFile(root + "/mimeinfo.cache")) return {};
+  if (auto cache = ReadFile(root + "/mimeinfo.cache"))
+    return DesktopIds(ListValue(*cache, "MIME Cache", mimeType).value_or(""));
   std::vector<std::string> ids;
   std::error_code error;
   for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
@@ -426,13 +430,15 @@ std::vector<std::string> TXdgMimeDatabase::Associations(const std::string& mimeT
     for (; next < files.size() && files[next].Level == level; ++next) {
       const TListFile& file = files[next];
       if (file.DesktopSpecific) continue;
+      const auto text = ReadFile(file.Path);
+      if (!text) continue;
       // What an earlier list added stays: a later one can only keep its own
       // and the desktop files' additions out.
-      if (auto list = ListValue(file.Path, "Added Associations", mimeType))
+      if (auto list = ListValue(*text, "Added Associations", mimeType))
         for (const auto& id : DesktopIds(*list))
           if (reaches(file, id) && !Contains(removed, id) && !Contains(found, id))
             found.push_back(id);
-      if (auto list = ListValue(file.Path, "Removed Associations", mimeType))
+      if (auto list = ListValue(*text, "Removed Associations", mimeType))
         for (const auto& id : DesktopIds(*list))
           if (reaches(file, id) && !Contains(found, id)) removed.push_back(id);
     }
@@ -451,7 +457,8 @@ std::optional<TXdgChoice> TXdgMimeDatabase::Choose(const std::string& mimeType,
   for (const auto& type : TypeAndParents(mimeType)) {
     for (const auto& file : files) {
       if (file.User && !userDefaults) continue;
-      auto list = ListValue(file.Path, "Default Applications", type);
+      const auto text = ReadFile(file.Path);
+      auto list = text ? ListValue(*text, "Default Applications", type) : std::nullopt;
       if (!list) continue;
       for (const auto& id : DesktopIds(*list))
         if (Application(id)) return TXdgChoice{id, file.User};

@@ -2,6 +2,7 @@
 // The desktop's file associations: the shared MIME database's globs and
 // subclasses, the mimeapps.list files in their ranked folders, the installed
 // desktop files and their mimeinfo.cache.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -71,7 +72,12 @@ class TXdgMimeDatabase {
     bool DesktopSpecific;  // <desktop>-mimeapps.list: defaults only
     int Level;             // its applications folder; -1 for the config folders
   };
+  // The data folders, most important first, and their applications folders.
+  std::vector<std::string> DataFolders() const;
   std::vector<std::string> ApplicationFolders() const;
+  // The id's first file and the applications folder that holds it.
+  std::optional<std::pair<int, std::filesystem::path>> DesktopFile(
+      const std::string& desktopId) const;
   // Every mimeapps.list, most important first.
   std::vector<TListFile> ListFiles() const;
   // The applications folder that holds the id's first file, or -1.

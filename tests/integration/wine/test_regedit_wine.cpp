@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "filebytes.h"
 #include "support/regfile.h"
 #include "tempdir.h"
 #include "unit/regedit_cases.h"
@@ -18,16 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testfixture::ReadFile;
+using testfixture::WriteFile;
 
 TRegValue Text(const std::string& text, TRegDataType type = TRegDataType::String) {
   return {type, {text.begin(), text.end()}};
@@ -86,10 +79,7 @@ std::string ReadAs1252(const std::string& text) {
   return out;
 }
 
-std::string Utf16(const std::string& text) {
-  regedit_cases::TCase c{"", regedit_cases::TForm::Utf16, text, "", {}};
-  return regedit_cases::Bytes(c);
-}
+using regedit_cases::Utf16;
 
 const TOurFile OurFiles[] = {
     {"New", ""},
