@@ -15,9 +15,8 @@
 #include <array>
 #include <mutex>
 
-#include "gui/qt/svgicon.h"
-
 #include "app/menulook.h"
+#include "gui/qt/svgicon.h"
 
 // The resources live in a static library: nothing would pull their
 // registration in unless it is named here.
