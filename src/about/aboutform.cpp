@@ -4,8 +4,8 @@
 
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "support/machineid.h"
-#include "support/textconv.h"
+#include "about/machineid.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "about/commandtext.h"
+#include "launch/commandtext.h"
 #include "support/texttools.h"
 
 namespace vantorel {

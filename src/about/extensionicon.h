@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "about/environment.h"
+#include "launch/environment.h"
 #include "platform/registry.h"
 
 namespace vantorel {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "about/desktopexec.h"
+#include "launch/desktopexec.h"
 #include "about/extensionicon.h"
-#include "about/wincommandline.h"
+#include "launch/wincommandline.h"
 
 namespace vantorel {
 namespace {

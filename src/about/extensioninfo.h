@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "about/desktopexec.h"
-#include "about/environment.h"
+#include "launch/desktopexec.h"
+#include "launch/environment.h"
 #include "platform/assocview.h"
 #include "platform/launcher.h"
 #include "platform/registry.h"

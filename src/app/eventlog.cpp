@@ -9,6 +9,7 @@
 
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "platform/base/systemtext.h"
 #include "support/textconv.h"
 
 namespace vantorel {

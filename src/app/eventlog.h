@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/logfile.h"
+#include "platform/base/logfile.h"
 
 namespace vantorel {
 

@@ -6,9 +6,9 @@
 #include "app/eventlog.h"
 #include "app/gauge.h"
 #include "app/settings.h"
+#include "app/programdir.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "support/programdir.h"
 #include "support/texttools.h"
 
 namespace vantorel {
@@ -30,6 +30,7 @@ TMainForm::TMainForm(TMainFormServices services, TMainFormView view)
   // Every handler reaches these; a missing one would fail far from its cause.
   if (!V.Host || !V.TrayIcon || !V.CpuTimer)
     throw std::invalid_argument("The main window needs its host, tray icon and timer");
+  if (S.Autostart) LaunchWinBt.Caption = S.Autostart->Caption();
 }
 
 TMainForm::~TMainForm() {

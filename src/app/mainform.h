@@ -14,7 +14,7 @@
 #include "app/view.h"
 #include "platform/autostart.h"
 #include "platform/instanceguard.h"
-#include "platform/logfile.h"
+#include "platform/base/logfile.h"
 #include "platform/registry.h"
 #include "platform/tone.h"
 
@@ -49,13 +49,6 @@ struct TMainFormServices {
   std::string ExecutablePath;
   std::vector<std::string> Arguments;  // without the program name
 };
-
-// Each system's own words for starting with the session.
-#ifdef _WIN32
-inline constexpr const char* StartAtLoginCaption = "Start with Windows";
-#else
-inline constexpr const char* StartAtLoginCaption = "Start at login";
-#endif
 
 class TMainForm {
  public:
@@ -111,7 +104,8 @@ class TMainForm {
   TMenuItem PausemonitoringBt{"PausemonitoringBt", "Pause monitoring", PauseMenuImage};
   TMenuItem BusysoundalertBt{"BusysoundalertBt", "Busy sound alert", WarningMenuImage, true};
   TMenuItem SavelogfileBt{"SavelogfileBt", "Save log file", SaveMenuImage, true};
-  TMenuItem LaunchWinBt{"LaunchWinBt", StartAtLoginCaption, StartAtLoginMenuImage, true};
+  // Captioned by the autostart service, in its system's own words.
+  TMenuItem LaunchWinBt{"LaunchWinBt", "", StartAtLoginMenuImage, true};
   TMenuItem N1{"N1", "-"};
   TMenuItem ExitBt{"ExitBt", "Exit", ExitMenuImage};
   TMenuItem AboutBt{"AboutBt", "About...", AboutMenuImage};

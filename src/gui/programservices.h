@@ -10,7 +10,7 @@
 #include "platform/assocview.h"
 #include "platform/autostart.h"
 #include "platform/launcher.h"
-#include "platform/logfile.h"
+#include "platform/base/logfile.h"
 #include "platform/registry.h"
 #include "platform/sysinfo.h"
 #include "platform/tone.h"

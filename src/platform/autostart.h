@@ -18,6 +18,8 @@ class IAutostart {
   virtual bool Remove(const std::string& name) = 0;
   // Writes the entry for "<executablePath>" /autorun; false when it cannot.
   virtual bool Write(const std::string& name, const std::string& executablePath) = 0;
+  // The menu item's words for it, as the system's users know it.
+  virtual std::string Caption() const = 0;
 };
 
 // The login entries of the user running the program.

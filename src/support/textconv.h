@@ -1,11 +1,7 @@
 #pragma once
-// The one place where 8-bit text and UTF-16 meet. 8-bit text is in the
-// system's character set: on Linux the current locale's (as set by the
-// caller's setlocale), on Windows the ANSI code page.
-//
-// The UTF-8 and UTF-16 transcoding below needs no locale and no system; it
-// is inline so that the platform's base services, which this library sits
-// on, use the same code.
+// UTF-8 and UTF-16 transcoding, which needs no locale and no system. Text in
+// the system's own 8-bit character set is converted by
+// platform/base/systemtext.h, which builds on these.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,13 +9,6 @@
 #include <string_view>
 
 namespace vantorel {
-
-// Bytes that form no character of the system's set become the replacement
-// character.
-std::u16string AnsiToWide(const std::string& text);
-
-// Characters the system's set lacks, and unpaired surrogates, become '?'.
-std::string WideToAnsi(const std::u16string& text);
 
 // One code point from s at i, advancing i; nullopt (i advanced by one) for a
 // byte that does not start a well-formed sequence: overlong forms, surrogates

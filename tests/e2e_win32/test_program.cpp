@@ -8,7 +8,7 @@
 
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "support/textconv.h"
+#include "platform/base/systemtext.h"
 
 namespace {
 

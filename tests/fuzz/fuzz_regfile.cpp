@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 #include "support/texttools.h"
 
 namespace {

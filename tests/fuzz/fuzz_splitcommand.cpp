@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "about/desktopexec.h"
-#include "about/wincommandline.h"
+#include "launch/desktopexec.h"
+#include "launch/wincommandline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantorel;

@@ -128,6 +128,11 @@ class Autostart : public ::testing::Test {
   std::unique_ptr<IAutostart> Place;
 };
 
+// The menu item takes these words, which Linux desktops use for it.
+TEST_F(Autostart, CaptionIsTheDesktopsOwnWords) {
+  EXPECT_EQ(Place->Caption(), "Start at login");
+}
+
 TEST_F(Autostart, AnyPathRoundTripsAndValidates) {
   const std::vector<std::string> paths = {
       "/usr/bin/vantorel",

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/process.h"
-#include "support/programdir.h"
+#include "app/programdir.h"
 
 namespace vantorel {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/posix/regstore.h"
 #include "support/textconv.h"
 #include "tempdir.h"
-#include "unit/regedit_cases.h"
+#include "regedit_cases.h"
 
 namespace vantorel {
 namespace {

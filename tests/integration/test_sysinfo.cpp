@@ -14,7 +14,7 @@
 
 #include "platform/sysinfo.h"
 #include "support/codec.h"
-#include "support/machineid.h"
+#include "about/machineid.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "about/environment.h"
+#include "launch/environment.h"
 #include "filebytes.h"
 #include "platform/posix/xdgmime.h"
 #include "tempdir.h"

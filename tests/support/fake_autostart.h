@@ -30,6 +30,7 @@ class TFakeAutostart : public IAutostart {
     Entries[name] = executablePath;
     return true;
   }
+  std::string Caption() const override { return "Start at login"; }
 };
 
 }  // namespace vantorel::testing

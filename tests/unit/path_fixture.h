@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "about/environment.h"
-#include "platform/pathrules.h"
+#include "launch/environment.h"
+#include "platform/base/pathrules.h"
 #include "tempdir.h"
 
 namespace vantorel::testfixture {

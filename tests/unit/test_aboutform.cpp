@@ -9,8 +9,8 @@
 #include "about/aboutform.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "support/machineid.h"
-#include "support/textconv.h"
+#include "about/machineid.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {

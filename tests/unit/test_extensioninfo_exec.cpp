@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "about/desktopexec.h"
+#include "launch/desktopexec.h"
 #include "path_fixture.h"
 
 namespace vantorel {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "about/environment.h"
-#include "about/wincommandline.h"
+#include "launch/environment.h"
+#include "launch/wincommandline.h"
 #include "path_fixture.h"
-#include "platform/pathrules.h"
+#include "platform/base/pathrules.h"
 
 namespace vantorel {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "support/machineid.h"
+#include "about/machineid.h"
 
 namespace vantorel {
 namespace {

@@ -760,14 +760,10 @@ TEST_F(MainFormTest, MenuHasSevenItemsInOrder) {
     captions.push_back(item->Caption);
     images.push_back(item->ImageIndex);
   }
-#ifdef _WIN32
-  const char* startAtLogin = "Start with Windows";
-#else
-  const char* startAtLogin = "Start at login";
-#endif
+  // The login item's words are the autostart service's.
   EXPECT_EQ(captions,
             (std::vector<std::string>{"Pause monitoring", "Busy sound alert", "Save log file",
-                                      startAtLogin, "-", "Exit", "About..."}));
+                                      "Start at login", "-", "Exit", "About..."}));
   EXPECT_EQ(images, (std::vector<int>{0, 2, 3, 4, -1, 5, 6}));
   EXPECT_FALSE(form.PausemonitoringBt.AutoCheck);
   EXPECT_TRUE(form.BusysoundalertBt.AutoCheck && form.SavelogfileBt.AutoCheck &&

@@ -9,9 +9,9 @@
 #include "app/settings.h"
 #include "fake_autostart.h"
 #include "memory_registry.h"
-#include "platform/folders.h"
-#include "platform/pathrules.h"
-#include "support/programdir.h"
+#include "platform/base/folders.h"
+#include "platform/base/pathrules.h"
+#include "app/programdir.h"
 #include "tempdir.h"
 
 namespace vantorel {

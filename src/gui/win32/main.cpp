@@ -17,7 +17,7 @@
 #include "gui/win32/trayhost.h"
 #include "gui/win32/widetext.h"
 #include "platform/perfdata.h"
-#include "support/textconv.h"
+#include "platform/base/systemtext.h"
 #ifdef VANTOREL_WINE_CPU_SOURCE
 #include "platform/win32/testing/ntprocsource.h"
 #endif

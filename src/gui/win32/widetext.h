@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/textconv.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 

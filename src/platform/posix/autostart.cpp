@@ -134,6 +134,8 @@ class TDesktopAutostart final : public IAutostart {
     return MakeFolders(Folder, 0700) && ReplaceFile(EntryFile(name), text, 0644);
   }
 
+  std::string Caption() const override { return "Start at login"; }
+
  private:
   std::string EntryFile(const std::string& name) const { return Folder + "/" + name + ".desktop"; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The per-user registry on Linux: key Software\<A>\<B> under HKEY_CURRENT_USER
 // is the file <config home>/<A>/<B>.reg in the regedit text syntax
-// (support/regfile.h), so a user can read and edit it, regedit can import
+// (platform/posix/regfile/regfile.h), so a user can read and edit it, regedit can import
 // it, and the value types survive. A new file is UTF-16 as regedit exports;
 // an existing one keeps its encoding and line ends.
 
@@ -13,7 +13,7 @@
 #include "platform/posix/fileops.h"
 #include "platform/posix/xdgdirs.h"
 #include "platform/registry.h"
-#include "support/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 
 namespace vantorel {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "about/desktopexec.h"
-#include "about/environment.h"
+#include "launch/desktopexec.h"
+#include "launch/environment.h"
 
 namespace vantorel {
 

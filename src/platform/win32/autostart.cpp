@@ -36,6 +36,8 @@ class TRunKeyAutostart final : public IAutostart {
     return key->SetValue(name, {TRegDataType::String, {line.begin(), line.end()}});
   }
 
+  std::string Caption() const override { return "Start with Windows"; }
+
  private:
   // Logon reads the key where the system made it; a missing one is not ours
   // to make.

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {
@@ -37,7 +37,7 @@ std::string SystemMessage(DWORD code) {
   while (!wide.empty() && (wide.back() == u'\r' || wide.back() == u'\n' || wide.back() == u' ' ||
                            wide.back() == u'.'))
     wide.pop_back();
-  std::string out = Utf16ToSystemText(wide);
+  std::string out = WideToAnsi(wide);
   if (out.empty()) out = "system error";
   return out + " (error " + std::to_string(code) + ")";
 }
@@ -48,7 +48,7 @@ std::unique_ptr<IInstanceGuard> CreateInstanceGuard(const std::string& name) {
   // An empty name would make an unnamed mutex that no other copy can see.
   if (name.empty() || name.find('\0') != std::string::npos)
     throw EInstanceGuardError("The instance name is empty or holds a NUL character");
-  const std::u16string wide = SystemTextToUtf16(name);
+  const std::u16string wide = AnsiToWide(name);
   HANDLE mutex = CreateMutexW(nullptr, TRUE, reinterpret_cast<const wchar_t*>(wide.c_str()));
   const DWORD code = GetLastError();
   if (mutex == nullptr) {

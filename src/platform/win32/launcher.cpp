@@ -5,13 +5,13 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {
 
 std::wstring Wide(const std::string& text) {
-  const std::u16string wide = SystemTextToUtf16(text);
+  const std::u16string wide = AnsiToWide(text);
   return std::wstring(wide.begin(), wide.end());
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 
@@ -20,7 +20,7 @@ std::string ExecutablePath() {
                               "Can't get the path of the running program");
     if (n < size) {
       buf.resize(n);
-      return Utf16ToSystemText(buf);
+      return WideToAnsi(buf);
     }
     buf.resize(buf.size() * 2);
   }

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {
@@ -57,7 +57,7 @@ class TWin32RegistryKey final : public IRegistryKey {
     std::vector<uint8_t> data = value.Data;
     if (IsText(value.Type)) {
       // Stored as UTF-16 with its terminating NUL counted in the size.
-      std::u16string text = SystemTextToUtf16(std::string(value.Data.begin(), value.Data.end()));
+      std::u16string text = AnsiToWide(std::string(value.Data.begin(), value.Data.end()));
       text.push_back(u'\0');
       const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
       data.assign(bytes, bytes + text.size() * sizeof(char16_t));
@@ -81,7 +81,7 @@ class TWin32RegistryKey final : public IRegistryKey {
     std::u16string text(data.size() / sizeof(char16_t), u'\0');
     if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(char16_t));
     if (!text.empty() && text.back() == u'\0') text.pop_back();
-    const std::string narrow = Utf16ToSystemText(text);
+    const std::string narrow = WideToAnsi(text);
     return {type, {narrow.begin(), narrow.end()}};
   }
 
@@ -92,7 +92,7 @@ class TWin32RegistryKey final : public IRegistryKey {
 
 std::optional<std::wstring> RegistryName(const std::string& name) {
   if (name.find('\0') != std::string::npos) return std::nullopt;
-  const std::u16string wide = SystemTextToUtf16(name);
+  const std::u16string wide = AnsiToWide(name);
   return std::wstring(wide.begin(), wide.end());
 }
 

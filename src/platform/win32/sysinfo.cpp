@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {
@@ -38,7 +38,7 @@ class TWindowsSystemInfo final : public ISystemInfo {
     }
     name.resize(size);
     if (name.empty()) return std::nullopt;
-    return Utf16ToSystemText(name);
+    return WideToAnsi(name);
   }
 };
 

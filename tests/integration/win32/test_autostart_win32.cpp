@@ -54,6 +54,11 @@ TEST_F(RunKeyTest, TurningOnWritesQuotedPathAndSwitchTurningOffDeletesIt) {
   EXPECT_EQ(Entry()->Data, Utf16Bytes(L"\"D:\\Tools\\vantorel.exe\" /autorun"));
 }
 
+// The menu item takes these words, which Windows users know it by.
+TEST_F(RunKeyTest, CaptionIsWindowsOwnWords) {
+  EXPECT_EQ(Autostart->Caption(), "Start with Windows");
+}
+
 TEST_F(RunKeyTest, AnyValueOfThatNameCountsAsTheEntry) {
   // Only existence is tested; the data may point to another copy or be odd.
   test::RawSet(HKEY_CURRENT_USER, RunKeyPath, test::Wide(Name), REG_DWORD, test::DWordBytes(7));

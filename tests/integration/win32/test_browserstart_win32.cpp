@@ -13,7 +13,7 @@
 #include "integration/win32/winfixture.h"
 #include "platform/assocview.h"
 #include "platform/launcher.h"
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {
@@ -22,12 +22,12 @@ const std::string FileExtsHtm =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.htm";
 
 std::wstring ToWide(const std::string& text) {
-  const std::u16string wide = SystemTextToUtf16(text);
+  const std::u16string wide = AnsiToWide(text);
   return std::wstring(wide.begin(), wide.end());
 }
 
 std::string ToNarrow(const std::wstring& text) {
-  return Utf16ToSystemText(std::u16string(text.begin(), text.end()));
+  return WideToAnsi(std::u16string(text.begin(), text.end()));
 }
 
 std::wstring FakeBrowserPath() {

@@ -11,7 +11,7 @@
 #include "platform/sysinfo.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "support/machineid.h"
+#include "about/machineid.h"
 
 namespace vantorel {
 namespace {

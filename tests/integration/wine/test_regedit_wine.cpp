@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "filebytes.h"
-#include "support/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 #include "tempdir.h"
-#include "unit/regedit_cases.h"
+#include "regedit_cases.h"
 
 namespace vantorel {
 namespace {

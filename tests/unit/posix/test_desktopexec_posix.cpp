@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "about/desktopexec.h"
+#include "launch/desktopexec.h"
 #include "unit/path_fixture.h"
 
 namespace vantorel {

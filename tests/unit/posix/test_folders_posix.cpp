@@ -5,10 +5,10 @@
 #include <fstream>
 #include <optional>
 
-#include "about/environment.h"
+#include "launch/environment.h"
 #include "app/settings.h"
 #include "envguard.h"
-#include "platform/folders.h"
+#include "platform/base/folders.h"
 #include "tempdir.h"
 
 namespace vantorel {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/pathrules.h"
+#include "platform/base/pathrules.h"
 
 namespace vantorel {
 namespace {

@@ -3,8 +3,8 @@
 #include <clocale>
 #include <string>
 
-#include "support/programdir.h"
-#include "support/textconv.h"
+#include "app/programdir.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {

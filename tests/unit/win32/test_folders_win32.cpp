@@ -5,10 +5,10 @@
 #include <fstream>
 #include <optional>
 
-#include "about/environment.h"
+#include "launch/environment.h"
 #include "app/settings.h"
-#include "platform/folders.h"
-#include "support/programdir.h"
+#include "platform/base/folders.h"
+#include "app/programdir.h"
 #include "tempdir.h"
 
 namespace vantorel {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/eventlog.h"
-#include "platform/logfile.h"
+#include "platform/base/logfile.h"
 #include "tempdir.h"
 
 namespace vantorel {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/pathrules.h"
-#include "support/programdir.h"
-#include "support/textconv.h"
+#include "platform/base/pathrules.h"
+#include "app/programdir.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/textconv.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/folders.h"
+#include "platform/base/folders.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 // The event log's open for one entry: exclusive create, else the existing
 // regular file, without blocking on anything else.
-#include "platform/logfile.h"
+#include "platform/base/logfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 
 #include <climits>
 #include <cwchar>
@@ -8,7 +8,7 @@
 namespace vantorel {
 
 // glibc's wchar_t is UTF-32, so the locale's multibyte functions do the work.
-std::u16string SystemTextToUtf16(const std::string& text) {
+std::u16string AnsiToWide(const std::string& text) {
   std::u16string out;
   out.reserve(text.size());
   std::mbstate_t state{};
@@ -32,7 +32,7 @@ std::u16string SystemTextToUtf16(const std::string& text) {
   return out;
 }
 
-std::string Utf16ToSystemText(const std::u16string& text) {
+std::string WideToAnsi(const std::u16string& text) {
   std::string out;
   out.reserve(text.size());
   std::mbstate_t state{};

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {
@@ -28,13 +28,13 @@ std::string Folder(Call call) {
   }
   // A drive root ("C:\") keeps its backslash; a folder loses it.
   if (buf.size() > 3 && buf.back() == u'\\') buf.pop_back();
-  return Utf16ToSystemText(buf);
+  return WideToAnsi(buf);
 }
 
 }  // namespace
 
 std::string ExpandEnvironmentText(const std::string& text) {
-  const std::u16string source = SystemTextToUtf16(text);
+  const std::u16string source = AnsiToWide(text);
   std::u16string buf(1024, u'\0');
   for (;;) {
     const DWORD n = ExpandEnvironmentStringsW(Wide(source), reinterpret_cast<wchar_t*>(buf.data()),
@@ -43,7 +43,7 @@ std::string ExpandEnvironmentText(const std::string& text) {
     // n counts the terminating NUL; more than the buffer means it was short.
     if (n <= buf.size()) {
       buf.resize(std::char_traits<char16_t>::length(buf.c_str()));
-      return Utf16ToSystemText(buf);
+      return WideToAnsi(buf);
     }
     buf.assign(n, u'\0');
   }

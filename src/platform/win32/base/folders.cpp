@@ -1,10 +1,10 @@
-#include "platform/folders.h"
+#include "platform/base/folders.h"
 
 #include <windows.h>
 
 #include <system_error>
 
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 #include "platform/win32/environment.h"
 
 namespace vantorel {
@@ -16,7 +16,7 @@ std::string DefaultLogFolder(const std::string& programDir, const std::string& /
   wchar_t temp[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
   if (length == 0 || length > MAX_PATH) return std::string();
-  return Utf16ToSystemText(std::u16string(temp, temp + length));
+  return WideToAnsi(std::u16string(temp, temp + length));
 }
 
 bool MakePrivateFolder(const std::filesystem::path& path) {
@@ -31,7 +31,7 @@ bool MakePrivateFolder(const std::filesystem::path& path) {
 std::filesystem::path NativePath(const std::string& path) {
   // The library would read a narrow string in its own way; the program's
   // paths are in the ANSI code page.
-  const std::u16string wide = SystemTextToUtf16(path);
+  const std::u16string wide = AnsiToWide(path);
   return std::filesystem::path(std::wstring(wide.begin(), wide.end()));
 }
 

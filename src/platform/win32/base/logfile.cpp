@@ -1,7 +1,7 @@
 // The event log's open for one entry: CREATE_NEW tells, without a race,
 // whether this open made the file; otherwise the existing regular file is
 // opened. Both append only, so entries of several writers never overlap.
-#include "platform/logfile.h"
+#include "platform/base/logfile.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 
 namespace vantorel {
 namespace {
@@ -65,7 +65,7 @@ HANDLE Open(const std::wstring& path, DWORD disposition) {
 
 TOpenedLogFile OpenRegularForAppend(const std::string& path) {
   TOpenedLogFile result;
-  const std::u16string wide = SystemTextToUtf16(path);
+  const std::u16string wide = AnsiToWide(path);
   const std::wstring name(wide.begin(), wide.end());
   HANDLE file = Open(name, CREATE_NEW);
   if (file != INVALID_HANDLE_VALUE) {

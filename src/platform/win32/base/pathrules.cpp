@@ -1,4 +1,4 @@
-#include "platform/pathrules.h"
+#include "platform/base/pathrules.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/systemtext.h"
+#include "platform/base/systemtext.h"
 
 #include <windows.h>
 
@@ -23,7 +23,7 @@ constexpr size_t PieceSize = INT_MAX / 4;
 
 }  // namespace
 
-std::u16string SystemTextToUtf16(const std::string& text) {
+std::u16string AnsiToWide(const std::string& text) {
   std::u16string out;
   size_t start = 0;
   while (start < text.size()) {
@@ -47,7 +47,7 @@ std::u16string SystemTextToUtf16(const std::string& text) {
   return out;
 }
 
-std::string Utf16ToSystemText(const std::u16string& text) {
+std::string WideToAnsi(const std::u16string& text) {
   // Unpaired surrogates become '?' here, since in a UTF-8 code page the
   // system would write U+FFFD for them instead.
   std::u16string clean = text;

@@ -1,11 +1,11 @@
-#include "about/environment.h"
+#include "launch/environment.h"
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "about/commandtext.h"
-#include "platform/folders.h"
-#include "platform/pathrules.h"
+#include "launch/commandtext.h"
+#include "platform/base/folders.h"
+#include "platform/base/pathrules.h"
 
 namespace vantorel {
 

@@ -4,7 +4,7 @@
 // the address. The parameters stay one string, for the program to split.
 #include <string>
 
-#include "about/environment.h"
+#include "launch/environment.h"
 
 namespace vantorel {
 

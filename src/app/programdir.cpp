@@ -1,6 +1,6 @@
-#include "support/programdir.h"
+#include "app/programdir.h"
 
-#include "platform/pathrules.h"
+#include "platform/base/pathrules.h"
 
 namespace vantorel {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "support/regfile.h"
-#include "unit/regedit_cases.h"
+#include "platform/posix/regfile/regfile.h"
+#include "regedit_cases.h"
 
 namespace vantorel {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/regfile.h"
+#include "platform/posix/regfile/regfile.h"
 #include "support/textconv.h"
 
 namespace vantorel::regedit_cases {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "about/environment.h"
+#include "launch/environment.h"
 
 namespace vantorel {
 

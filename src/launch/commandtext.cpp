@@ -1,4 +1,4 @@
-#include "about/commandtext.h"
+#include "launch/commandtext.h"
 
 namespace vantorel {
 

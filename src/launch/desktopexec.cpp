@@ -1,9 +1,9 @@
-#include "about/desktopexec.h"
+#include "launch/desktopexec.h"
 
 #include <cstddef>
 #include <filesystem>
 
-#include "platform/folders.h"
+#include "platform/base/folders.h"
 
 namespace vantorel {
 namespace {

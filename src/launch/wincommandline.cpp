@@ -1,10 +1,10 @@
-#include "about/wincommandline.h"
+#include "launch/wincommandline.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
-#include "about/commandtext.h"
+#include "launch/commandtext.h"
 #include "support/texttools.h"
 
 namespace vantorel {

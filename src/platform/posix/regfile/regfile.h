@@ -1,9 +1,9 @@
 #pragma once
-// The regedit text syntax for registry keys and their typed values, read the
-// way regedit reads it and written so that regedit imports it intact as far
-// as the file's own encoding allows (a new file's allows everything). Needs
-// no system: the Linux settings store keeps its keys in it, and the same
-// files can be read and written on Windows.
+// A .reg file in memory: regedit's text syntax for registry keys and their
+// typed values (regsyntax.h, regencoding.h), read the way regedit reads it
+// and written so that regedit imports it intact as far as the file's own
+// encoding allows (a new file's allows everything). The Linux settings store
+// keeps its keys in it; the same files can be imported on Windows.
 
 #include <cstddef>
 #include <optional>
@@ -11,15 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/regfile/regencoding.h"
 #include "platform/registry.h"
 
 namespace vantorel {
-
-// How the file's bytes are text. regedit reads a file with the UTF-16LE byte
-// order mark as UTF-16 and any other as 8-bit text in the ANSI code page;
-// for 8-bit text that is well-formed UTF-8 we take UTF-8, which is what a
-// Linux editor writes, and Windows-1252 otherwise.
-enum class TRegEncoding { Utf8, Ansi, Utf16 };
 
 struct TRegParseError {
   std::size_t Line = 0;  // 1-based line of the file

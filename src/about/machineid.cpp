@@ -1,4 +1,4 @@
-#include "support/machineid.h"
+#include "about/machineid.h"
 
 #include <cstdio>
 
