@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "support/codec.h"
-#include "support/fixedtexts.h"
 #include "about/machineid.h"
 #include "platform/base/systemtext.h"
+#include "support/codec.h"
+#include "support/fixedtexts.h"
 
 namespace vantorel {
 

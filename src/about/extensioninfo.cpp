@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "launch/desktopexec.h"
 #include "about/extensionicon.h"
+#include "launch/desktopexec.h"
 #include "launch/wincommandline.h"
 
 namespace vantorel {

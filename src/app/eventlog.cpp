@@ -7,9 +7,9 @@
 #include <ctime>
 #include <cwchar>
 
+#include "platform/base/systemtext.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "platform/base/systemtext.h"
 #include "support/textconv.h"
 
 namespace vantorel {

@@ -5,8 +5,8 @@
 
 #include "app/eventlog.h"
 #include "app/gauge.h"
-#include "app/settings.h"
 #include "app/programdir.h"
+#include "app/settings.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
 #include "support/texttools.h"

@@ -13,8 +13,8 @@
 
 #include "app/view.h"
 #include "platform/autostart.h"
-#include "platform/instanceguard.h"
 #include "platform/base/logfile.h"
+#include "platform/instanceguard.h"
 #include "platform/registry.h"
 #include "platform/tone.h"
 

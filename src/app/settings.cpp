@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/programdir.h"
 #include "platform/base/folders.h"
 #include "platform/base/pathrules.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "app/programdir.h"
 
 namespace vantorel {
 namespace {

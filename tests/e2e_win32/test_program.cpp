@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "platform/base/systemtext.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "platform/base/systemtext.h"
 
 namespace {
 

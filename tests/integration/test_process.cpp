@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/process.h"
 #include "app/programdir.h"
+#include "platform/process.h"
 
 namespace vantorel {
 namespace {

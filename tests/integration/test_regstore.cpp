@@ -15,9 +15,9 @@
 #include "app/settings.h"
 #include "filebytes.h"
 #include "platform/posix/regstore.h"
+#include "regedit_cases.h"
 #include "support/textconv.h"
 #include "tempdir.h"
-#include "regedit_cases.h"
 
 namespace vantorel {
 namespace {

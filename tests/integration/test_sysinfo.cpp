@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "about/machineid.h"
 #include "platform/sysinfo.h"
 #include "support/codec.h"
-#include "about/machineid.h"
 
 extern char** environ;
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "launch/environment.h"
 #include "filebytes.h"
+#include "launch/environment.h"
 #include "platform/posix/xdgmime.h"
 #include "tempdir.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "about/aboutform.h"
-#include "support/codec.h"
-#include "support/fixedtexts.h"
 #include "about/machineid.h"
 #include "platform/base/systemtext.h"
+#include "support/codec.h"
+#include "support/fixedtexts.h"
 
 namespace vantorel {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "about/machineid.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "about/machineid.h"
 
 namespace vantorel {
 namespace {

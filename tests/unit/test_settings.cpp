@@ -6,12 +6,12 @@
 #include <fstream>
 #include <set>
 
+#include "app/programdir.h"
 #include "app/settings.h"
 #include "fake_autostart.h"
 #include "memory_registry.h"
 #include "platform/base/folders.h"
 #include "platform/base/pathrules.h"
-#include "app/programdir.h"
 #include "tempdir.h"
 
 namespace vantorel {

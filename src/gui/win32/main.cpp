@@ -16,8 +16,8 @@
 #include "gui/programservices.h"
 #include "gui/win32/trayhost.h"
 #include "gui/win32/widetext.h"
-#include "platform/perfdata.h"
 #include "platform/base/systemtext.h"
+#include "platform/perfdata.h"
 #ifdef VANTOREL_WINE_CPU_SOURCE
 #include "platform/win32/testing/ntprocsource.h"
 #endif

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/posix/fileops.h"
+#include "platform/posix/regfile/regfile.h"
 #include "platform/posix/xdgdirs.h"
 #include "platform/registry.h"
-#include "platform/posix/regfile/regfile.h"
 
 namespace vantorel {
 

@@ -12,8 +12,8 @@
 #include "about/extensioninfo.h"
 #include "integration/win32/winfixture.h"
 #include "platform/assocview.h"
-#include "platform/launcher.h"
 #include "platform/base/systemtext.h"
+#include "platform/launcher.h"
 
 namespace vantorel {
 namespace {

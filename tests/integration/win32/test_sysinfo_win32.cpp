@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "about/machineid.h"
 #include "platform/sysinfo.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "about/machineid.h"
 
 namespace vantorel {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "filebytes.h"
 #include "platform/posix/regfile/regfile.h"
-#include "tempdir.h"
 #include "regedit_cases.h"
+#include "tempdir.h"
 
 namespace vantorel {
 namespace {

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <optional>
 
-#include "launch/environment.h"
 #include "app/settings.h"
 #include "envguard.h"
+#include "launch/environment.h"
 #include "platform/base/folders.h"
 #include "tempdir.h"
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <optional>
 
-#include "launch/environment.h"
-#include "app/settings.h"
-#include "platform/base/folders.h"
 #include "app/programdir.h"
+#include "app/settings.h"
+#include "launch/environment.h"
+#include "platform/base/folders.h"
 #include "tempdir.h"
 
 namespace vantorel {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/base/pathrules.h"
 #include "app/programdir.h"
+#include "platform/base/pathrules.h"
 #include "platform/base/systemtext.h"
 
 namespace vantorel {
