@@ -2,6 +2,7 @@
 // operations the way the main window drives them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/settings.h"
 #include "filebytes.h"
@@ -129,6 +131,86 @@ TEST_F(Store, FirstStartWritesTheThreeDefaults) {
   EXPECT_EQ(Log, Default);
   EXPECT_EQ(ReadFile(File), text);
   EXPECT_EQ(fs::last_write_time(File), before);
+}
+
+// The kernel's count of the opens of one file while the object lives. Closes
+// are watched too: inotify folds an event into an identical one before it,
+// and an open always follows a close.
+class TOpenCounter {
+ public:
+  explicit TOpenCounter(const std::string& file)
+      : Fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        Watching(Fd >= 0 && inotify_add_watch(Fd, file.c_str(),
+                                              IN_OPEN | IN_CLOSE_NOWRITE | IN_CLOSE_WRITE) >= 0) {}
+  ~TOpenCounter() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TOpenCounter(const TOpenCounter&) = delete;
+  TOpenCounter& operator=(const TOpenCounter&) = delete;
+
+  int Take() {
+    alignas(inotify_event) char buffer[4096];
+    int opens = 0;
+    for (;;) {
+      const ssize_t got = ::read(Fd, buffer, sizeof buffer);
+      if (got <= 0) return opens;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_OPEN) ++opens;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  int Fd;
+
+ public:
+  const bool Watching;
+};
+
+// A file changed in the file clock's current tick is read afresh each time;
+// a restart comes later than that.
+void LetTheFileClockTick() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST_F(Store, StartUpReadsAnUnchangedFileOnce) {
+  Start();
+  LetTheFileClockTick();
+  const std::string text = ReadFile(File);
+  TOpenCounter opens(File);
+  ASSERT_TRUE(opens.Watching);
+  EXPECT_EQ(Start(), "");
+  EXPECT_EQ(opens.Take(), 1) << "every value of the start-up from one reading of the file";
+  EXPECT_TRUE(Busy);
+  EXPECT_FALSE(Save);
+  EXPECT_EQ(Log, Default);
+  EXPECT_EQ(ReadFile(File), text);
+}
+
+// Another program's edit between two reads of one run is seen, even one in
+// place that keeps the file's size.
+TEST_F(Store, EditInPlaceBetweenReadsIsSeen) {
+  Start();
+  LetTheFileClockTick();
+  auto registry = Open();
+  TRegistry reg(*registry);
+  ASSERT_TRUE(reg.OpenKey(Key, false));
+  EXPECT_TRUE(reg.ReadBool("BusyAlert"));
+  std::string text = Shown(ReadFile(File));
+  const std::string on = "\"BusyAlert\"=dword:00000001", off = "\"BusyAlert\"=dword:00000000";
+  ASSERT_NE(text.find(on), std::string::npos);
+  text.replace(text.find(on), on.size(), off);
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(::stat(File.c_str(), &before), 0);
+  testfixture::WriteFile(File, Utf16(text));
+  ASSERT_EQ(::stat(File.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+  EXPECT_FALSE(reg.ReadBool("BusyAlert"));
+  EXPECT_EQ(reg.ReadString("LogFile"), Default);
 }
 
 TEST_F(Store, UnusableLogFileIsReplacedAndStoredAtOnce) {

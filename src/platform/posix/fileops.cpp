@@ -79,7 +79,24 @@ bool MakeFolders(const std::string& path, unsigned mode) {
   return errno == EEXIST && IsFolder(path);
 }
 
-TReadStatus ReadWholeFile(const std::string& path, std::size_t limit, std::string& text) {
+namespace {
+
+TFileStamp Stamp(const struct stat& info) {
+  auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+          static_cast<uint64_t>(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+}
+
+}  // namespace
+
+std::optional<TFileStamp> StampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return Stamp(info);
+}
+
+TReadStatus ReadWholeFile(const std::string& path, std::size_t limit, std::string& text,
+                          TFileStamp* stamp) {
   text.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0)
@@ -93,6 +110,7 @@ TReadStatus ReadWholeFile(const std::string& path, std::size_t limit, std::strin
     ::close(fd);
     return TReadStatus::NotRegular;
   }
+  if (stamp) *stamp = Stamp(info);
   std::vector<char> buffer(64 * 1024);
   for (;;) {
     ssize_t got = ::read(fd, buffer.data(), buffer.size());

@@ -17,9 +17,23 @@ bool MakeFolders(const std::string& path, unsigned mode);
 
 enum class TReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
 
+// What tells one state of a file from another without reading it: any write
+// moves its size or its times, a replacement its inode.
+struct TFileStamp {
+  uint64_t Device = 0, Inode = 0, Size = 0;
+  int64_t ModifiedNs = 0, ChangedNs = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+// The stamp of the file at path (links followed); nullopt when it cannot be
+// had or is no regular file.
+std::optional<TFileStamp> StampOf(const std::string& path);
+
 // Reads a whole regular file of at most limit bytes. A FIFO or device is
-// refused without blocking on it.
-TReadStatus ReadWholeFile(const std::string& path, std::size_t limit, std::string& text);
+// refused without blocking on it. stamp, when given, is set to the file's
+// stamp as it was before the read began.
+TReadStatus ReadWholeFile(const std::string& path, std::size_t limit, std::string& text,
+                          TFileStamp* stamp = nullptr);
 
 // Called with the temp file's path once it is written and synced, before it
 // replaces the target; returning false abandons the replacement.

@@ -1,5 +1,6 @@
 #include "platform/posix/regstore.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,20 @@ constexpr std::size_t MaxFileSize = 4 * 1024 * 1024;
 // A live writer renames its temp file within moments; one this old was left
 // by a writer that died.
 constexpr std::chrono::minutes StaleTempAge{10};
+
+// File times come from the kernel's coarse clock, a few milliseconds a tick.
+int64_t CoarseNowNs() {
+  timespec now{};
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return 0;
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// A file last changed in the tick that was current before it was read may
+// change again in that tick without a new stamp, so its reading is not kept;
+// any later change moves a time past the stamp's.
+bool Settled(const TFileStamp& stamp, int64_t tickBeforeRead) {
+  return stamp.ModifiedNs < tickBeforeRead && stamp.ChangedNs < tickBeforeRead;
+}
 
 }  // namespace
 
@@ -99,10 +114,20 @@ class TFileRegistry final : public IRegistry {
     return std::make_unique<TFileKey>(*this, std::move(*place), readOnly);
   }
 
-  // Missing leaves file empty; a damaged file is reported once.
+  // Missing leaves file empty; a damaged file is reported once. The file is
+  // read afresh whenever it changed since the last read or write, so what
+  // another program wrote meanwhile is kept; unchanged, it is parsed once
+  // however many values a caller reads one by one.
   TReadStatus Load(const TPlace& place, std::optional<TRegFile>& file) {
+    if (Cache && Cache->File == place.File && StampOf(place.File) == Cache->Stamp) {
+      file = Cache->Parsed;
+      return TReadStatus::Ok;
+    }
+    Cache.reset();
     std::string text;
-    auto status = ReadWholeFile(place.File, MaxFileSize, text);
+    TFileStamp stamp;
+    const int64_t tick = CoarseNowNs();
+    auto status = ReadWholeFile(place.File, MaxFileSize, text, &stamp);
     const int readError = errno;
     TRegParseError error;
     switch (status) {
@@ -114,6 +139,7 @@ class TFileRegistry final : public IRegistry {
         }
         for (const auto& problem : file->Skipped())
           Tell(place.File, problem, "; the line stays in the file as it is.");
+        if (Settled(stamp, tick)) Cache = TCachedFile{place.File, stamp, *file};
         return status;
       case TReadStatus::TooLarge:
         Complain(place.File, {0, "larger than a settings file can be"});
@@ -135,6 +161,7 @@ class TFileRegistry final : public IRegistry {
     // A writer killed between its temp file and the rename leaves the temp
     // file behind; ours are swept before each write.
     RemoveStaleTempFiles(place.File, StaleTempAge);
+    Cache.reset();
     return ReplaceFile(place.File, file.Text(), 0600, Options.BeforeReplace);
   }
 
@@ -174,13 +201,21 @@ class TFileRegistry final : public IRegistry {
     }
   }
 
+  // The last file read or written, as parsed, and the stamp it had then.
+  struct TCachedFile {
+    std::string File;
+    TFileStamp Stamp;
+    TRegFile Parsed;
+  };
+
   TRegStoreOptions Options;
+  std::optional<TCachedFile> Cache;
   std::set<std::string> Reported;
   std::vector<std::string> Problems;  // not yet taken by the start-up
 };
 
-// Each operation reads the file afresh, so what another program wrote to it
-// meanwhile is kept.
+// Each operation starts from the file as it is now (Load), so what another
+// program wrote to it meanwhile is kept.
 std::optional<TRegValue> TFileKey::QueryValue(const std::string& name) {
   std::optional<TRegFile> file;
   if (Owner.Load(Place, file) != TReadStatus::Ok) return std::nullopt;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "platform/win32/environment.h"
+#include "platform/win32/base/environment.h"
 
 namespace vantorel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/environment.h"
+#include "platform/win32/base/environment.h"
 
 #include <windows.h>
 

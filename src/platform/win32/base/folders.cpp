@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/base/systemtext.h"
-#include "platform/win32/environment.h"
+#include "platform/win32/base/environment.h"
 
 namespace vantorel {
 
