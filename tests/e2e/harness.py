@@ -15,7 +15,8 @@ import unittest
 
 BINARY = None
 TOOL = None
-# Where the pictures for people go (docs/screenshots in the source tree);
+# Where the pictures for people go (the build folder, copied to docs/screenshots
+# by scripts/update-screenshots.sh);
 # None keeps a run from writing any.
 SCREENSHOTS = os.environ.get("VANTOREL_SCREENSHOTS") or None
 

@@ -1,7 +1,8 @@
 """The picture that software centres show for the program, made from the real
 program on a real desktop: the paused gauge in the tray, its menu open, and
 the About window. With VANTOREL_APPSTREAM_SCREENSHOT set, the picture is
-written there (resources/screenshots in the source tree)."""
+written there (the build folder; scripts/update-screenshots.sh copies it to
+resources/screenshots)."""
 
 import os
 import signal
