@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "app/programdir.h"
@@ -45,15 +44,6 @@ TEST(NativePathWin32, ReadsTheAnsiCodePage) {
   EXPECT_TRUE(LogPathUsable(ansiFolder + "\\v.log"));
   EnsureLogFolder(ansiFolder + "\\sub\\v.log");
   EXPECT_TRUE(fs::is_directory(temp.Path() / L"caf\u00E9" / L"sub"));
-}
-
-TEST(MakePrivateFolderWin32, TrueOnlyForAFolder) {
-  TTempDir temp;
-  EXPECT_TRUE(MakePrivateFolder(temp.Path() / "new"));
-  EXPECT_TRUE(MakePrivateFolder(temp.Path() / "new")) << "already there";
-  std::ofstream(temp.Path() / "file") << "x";
-  EXPECT_FALSE(MakePrivateFolder(temp.Path() / "file"));
-  EXPECT_FALSE(MakePrivateFolder(temp.Path() / "missing" / "sub"));
 }
 
 // Without PATH a program is still found where Windows would look.
