@@ -32,8 +32,19 @@ class TTempDir {
     ADD_FAILURE() << "no temp folder could be made in " << temp.string();
   }
   ~TTempDir() {
+    namespace fs = std::filesystem;
+    if (Root.empty()) return;
+    // A test may have shut folders against their owner; open them again so
+    // that everything goes.
     std::error_code error;
-    if (!Root.empty()) std::filesystem::remove_all(Root, error);
+    const auto owner = fs::perms::owner_all;
+    fs::permissions(Root, owner, fs::perm_options::add, error);
+    for (auto it = fs::recursive_directory_iterator(
+             Root, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+      if (it->is_directory(error) && !it->is_symlink(error))
+        fs::permissions(it->path(), owner, fs::perm_options::add, error);
+    fs::remove_all(Root, error);
   }
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;

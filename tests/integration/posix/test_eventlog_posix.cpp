@@ -24,6 +24,7 @@
 #include "app/eventlog.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "tempdir.h"
 
 extern char** environ;
 
@@ -31,26 +32,13 @@ namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using testfixture::TTempDir;
 using Clock = std::chrono::system_clock;
 
 ILogFileService& LogFiles() {
   static const auto service = CreateLogFileService();
   return *service;
 }
-
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vantorel-eventlog-XXXXXX").string();
-    Path = mkdtemp(pattern.data());
-  }
-  ~TTempDir() {
-    std::error_code ignored;
-    fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(Path, ignored);
-  }
-  fs::path Path;
-};
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -96,13 +84,13 @@ class EventLog : public testing::Test {
 };
 
 TEST_F(EventLog, EmptyPathWritesNothing) {
-  fs::current_path(Dir.Path);
+  fs::current_path(Dir.Path());
   EXPECT_NO_THROW(WriteLog(LogFiles(), "", "Open", Afternoon));
-  EXPECT_TRUE(fs::is_empty(Dir.Path));
+  EXPECT_TRUE(fs::is_empty(Dir.Path()));
 }
 
 TEST_F(EventLog, NewFileGetsTheHeaderInTheSameWrite) {
-  const fs::path log = Dir.Path / "vantorel.log";
+  const fs::path log = Dir.Path() / "vantorel.log";
   WriteLog(LogFiles(), log.string(), "Open by user", Afternoon);
   const std::string title = DecodeText(ProductTitle);
   const std::string info = DecodeText(InfoText1);
@@ -118,7 +106,7 @@ TEST_F(EventLog, NewFileGetsTheHeaderInTheSameWrite) {
 }
 
 TEST_F(EventLog, ExistingEmptyFileGetsNoHeader) {
-  const fs::path log = Dir.Path / "empty.log";
+  const fs::path log = Dir.Path() / "empty.log";
   std::ofstream(log).close();
   ASSERT_TRUE(fs::exists(log));
   WriteLog(LogFiles(), log.string(), "Closed", Afternoon);
@@ -135,7 +123,7 @@ TEST_F(EventLog, OnlyExactMidnightDropsTheTime) {
       {0, 0, 1, 0, "03/15/26 00:00:01"},  {0, 1, 0, 0, "03/15/26 00:01:00"},
       {12, 0, 0, 0, "03/15/26 12:00:00"}, {23, 59, 59, 999, "03/15/26 23:59:59"},
   };
-  const fs::path log = Dir.Path / "midnight.log";
+  const fs::path log = Dir.Path() / "midnight.log";
   std::ofstream(log).close();
   std::string expected;
   for (const TCase& c : cases) {
@@ -173,7 +161,7 @@ std::string BuildJapaneseLocale(const fs::path& folder) {
 }
 
 TEST_F(EventLog, CharactersTheCharsetLacksBecomeQuestionMarks) {
-  const std::string locales = BuildJapaneseLocale(Dir.Path);
+  const std::string locales = BuildJapaneseLocale(Dir.Path());
   if (locales.empty()) GTEST_SKIP() << "localedef or the ja_JP locale source is missing";
   ASSERT_EQ(setenv("LOCPATH", locales.c_str(), 1), 0);
   const char* time = std::setlocale(LC_TIME, "ja_JP.UTF-8");
@@ -198,7 +186,7 @@ TEST_F(EventLog, CharactersTheCharsetLacksBecomeQuestionMarks) {
   }
 
   ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
-  const fs::path log = Dir.Path / "ascii.log";
+  const fs::path log = Dir.Path() / "ascii.log";
   std::ofstream(log).close();
   WriteLog(LogFiles(), log.string(), "Open", Afternoon);
   EXPECT_EQ(ReadAll(log), "2026?03?15? 13?04?05?  Open\r\n");
@@ -221,7 +209,7 @@ TEST_F(EventLog, OverlongPathFailsBeforeTouchingTheDisk) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Charset) + " " + std::to_string(c.Length));
     ASSERT_NE(std::setlocale(LC_CTYPE, c.Charset), nullptr);
-    std::string path = Dir.Path.string() + "/";
+    std::string path = Dir.Path().string() + "/";
     const size_t prefix = path.size();
     ASSERT_LT(prefix + 4, c.Length);
     // Folders every 60 characters keep each name within the file system's
@@ -238,7 +226,7 @@ TEST_F(EventLog, OverlongPathFailsBeforeTouchingTheDisk) {
       fs::create_directories(fs::path(path).parent_path());
       EXPECT_NO_THROW(WriteLog(LogFiles(), path, "Open", Afternoon));
       EXPECT_TRUE(fs::exists(path));
-      for (const auto& entry : fs::directory_iterator(Dir.Path)) fs::remove_all(entry.path());
+      for (const auto& entry : fs::directory_iterator(Dir.Path())) fs::remove_all(entry.path());
       continue;
     }
     try {
@@ -248,7 +236,7 @@ TEST_F(EventLog, OverlongPathFailsBeforeTouchingTheDisk) {
       EXPECT_EQ(e.ErrorCode(), ENOENT);
       EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
-    EXPECT_TRUE(fs::is_empty(Dir.Path));
+    EXPECT_TRUE(fs::is_empty(Dir.Path()));
   }
 }
 
@@ -309,12 +297,12 @@ int CheckFailureInChild(const TFailureCase& c, const fs::path& dir) {
 TEST_P(EventLogFailure, ReportsTheErrorAndKeepsNoDescriptor) {
   const TFailureCase& c = GetParam();
   // World-searchable, so that an unprivileged child can reach the files.
-  fs::permissions(Dir.Path, fs::perms::all);
+  fs::permissions(Dir.Path(), fs::perms::all);
   if (c.Name.rfind("ReadOnly", 0) == 0 || c.Name.rfind("SizeLimit", 0) == 0) {
-    EXPECT_EXIT(std::exit(CheckFailureInChild(c, Dir.Path)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(CheckFailureInChild(c, Dir.Path())), testing::ExitedWithCode(0), "");
     return;
   }
-  const std::string path = c.Break(Dir.Path);
+  const std::string path = c.Break(Dir.Path());
   const int descriptors = OpenDescriptors();
   try {
     WriteLog(LogFiles(), path, "Open", Clock::now());
@@ -326,7 +314,7 @@ TEST_P(EventLogFailure, ReportsTheErrorAndKeepsNoDescriptor) {
   }
   EXPECT_EQ(OpenDescriptors(), descriptors);
   if (c.Repair) {
-    c.Repair(Dir.Path);
+    c.Repair(Dir.Path());
     EXPECT_NO_THROW(WriteLog(LogFiles(), path, "Open", Clock::now()));
   }
 }
@@ -440,7 +428,7 @@ TEST_F(EventLog, AnythingButARegularFileIsRefusedWithoutWaiting) {
         {
           alarm(30);
           int reader = -1;
-          const std::string path = c.Make(dir.Path, &reader);
+          const std::string path = c.Make(dir.Path(), &reader);
           const int descriptors = OpenDescriptors();
           int status = 0;
           try {

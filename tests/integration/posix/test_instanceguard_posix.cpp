@@ -16,24 +16,13 @@
 #include <vector>
 
 #include "platform/instanceguard.h"
+#include "tempdir.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vantorel-guard-XXXXXX").string();
-    Path = mkdtemp(pattern.data());
-  }
-  ~TTempDir() {
-    std::error_code ignored;
-    fs::remove_all(Path, ignored);
-  }
-  fs::path Path;
-};
+using testfixture::TTempDir;
 
 // A child process that tries the guard and reports 'H' (holds it), 'E'
 // (another holds it) or 'N' (no guard), then keeps whatever it got until
@@ -115,8 +104,8 @@ class InstanceGuard : public testing::Test {
   void SetUp() override {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     if (old != nullptr) SavedRuntime = old;
-    fs::permissions(Runtime.Path, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", Runtime.Path.c_str(), 1);
+    fs::permissions(Runtime.Path(), fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", Runtime.Path().c_str(), 1);
   }
   void TearDown() override {
     if (SavedRuntime.empty()) {
@@ -140,7 +129,7 @@ TEST_F(InstanceGuard, SecondGuardInTheSameProcessSeesTheFirst) {
   EXPECT_FALSE(CreateInstanceGuard("vantorel-other")->AlreadyExists());
 
   struct stat st {};
-  ASSERT_EQ(lstat((Runtime.Path / (Name + ".lock")).c_str(), &st), 0);
+  ASSERT_EQ(lstat((Runtime.Path() / (Name + ".lock")).c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -218,16 +207,16 @@ TEST_F(InstanceGuard, PlantedPathsAreNotFollowed) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TTempDir elsewhere;
-    const fs::path lock = Runtime.Path / (Name + ".lock");
-    c.Plant(lock, elsewhere.Path);
-    const bool hadTarget = fs::exists(elsewhere.Path / "target");
+    const fs::path lock = Runtime.Path() / (Name + ".lock");
+    c.Plant(lock, elsewhere.Path());
+    const bool hadTarget = fs::exists(elsewhere.Path() / "target");
     const std::string failure = GuardFailure(Name);
     // Not a running copy: the user is told which file is in the way.
     EXPECT_NE(failure.find("'" + lock.string() + "'"), std::string::npos) << failure;
     EXPECT_NE(failure.find(c.Reason), std::string::npos) << failure;
-    EXPECT_EQ(fs::exists(elsewhere.Path / "target"), hadTarget);
+    EXPECT_EQ(fs::exists(elsewhere.Path() / "target"), hadTarget);
     if (hadTarget) {
-      std::ifstream in(elsewhere.Path / "target");
+      std::ifstream in(elsewhere.Path() / "target");
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
     }
     fs::remove(lock);
@@ -241,7 +230,7 @@ TEST_F(InstanceGuard, NamesThatAreNotPlainFileNamesGiveNoGuard) {
     SCOPED_TRACE(name);
     EXPECT_NE(GuardFailure(name).find("is not a plain file name"), std::string::npos);
   }
-  EXPECT_TRUE(fs::is_empty(Runtime.Path));
+  EXPECT_TRUE(fs::is_empty(Runtime.Path()));
 }
 
 // Without XDG_RUNTIME_DIR the lock lives in /tmp/<name>-<uid>, which must
@@ -273,8 +262,8 @@ TEST_F(InstanceGuard, FallbackFolderMustBePrivateAndOurs) {
        "other users have access to it (mode 0740)"},
       {"symlink to a private folder",
        [&] {
-         fs::permissions(elsewhere.Path, fs::perms::owner_all);
-         fs::create_directory_symlink(elsewhere.Path, folder);
+         fs::permissions(elsewhere.Path(), fs::perms::owner_all);
+         fs::create_directory_symlink(elsewhere.Path(), folder);
        },
        "it is a symbolic link"},
       {"a file", [&] { std::ofstream(folder) << "x"; }, "it is not a folder"},
@@ -302,7 +291,7 @@ TEST_F(InstanceGuard, FallbackFolderMustBePrivateAndOurs) {
       EXPECT_TRUE(fs::exists(folder / (name + ".lock")));
     } else {
       EXPECT_EQ(failure, "Cannot use the lock folder '" + folder.string() + "': " + c.Reason);
-      EXPECT_TRUE(fs::is_empty(elsewhere.Path));
+      EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
     }
   }
   fs::remove_all(folder);
@@ -335,24 +324,24 @@ TEST_F(InstanceGuard, RuntimeFolderMustBeOursAndClosedToWriters) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TTempDir runtime;
-    fs::permissions(runtime.Path, c.Mode);
+    fs::permissions(runtime.Path(), c.Mode);
     if (c.Owner != me) {
-      ASSERT_EQ(chown(runtime.Path.c_str(), c.Owner, c.Owner), 0);
+      ASSERT_EQ(chown(runtime.Path().c_str(), c.Owner, c.Owner), 0);
     }
-    setenv("XDG_RUNTIME_DIR", runtime.Path.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     const std::string failure = GuardFailure(Name);
     if (c.Reason.empty()) {
       EXPECT_EQ(failure, "");
-      EXPECT_TRUE(fs::exists(runtime.Path / (Name + ".lock")));
+      EXPECT_TRUE(fs::exists(runtime.Path() / (Name + ".lock")));
     } else {
       EXPECT_EQ(failure,
-                "Cannot use the runtime folder '" + runtime.Path.string() + "': " + c.Reason);
-      EXPECT_TRUE(fs::is_empty(runtime.Path));
+                "Cannot use the runtime folder '" + runtime.Path().string() + "': " + c.Reason);
+      EXPECT_TRUE(fs::is_empty(runtime.Path()));
     }
   }
   {
     SCOPED_TRACE("missing");
-    const fs::path gone = Runtime.Path / "gone";
+    const fs::path gone = Runtime.Path() / "gone";
     setenv("XDG_RUNTIME_DIR", gone.c_str(), 1);
     EXPECT_EQ(GuardFailure(Name),
               "Cannot use the runtime folder '" + gone.string() + "': No such file or directory");

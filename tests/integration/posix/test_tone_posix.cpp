@@ -19,30 +19,19 @@
 #include <vector>
 
 #include "platform/tone.h"
+#include "tempdir.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
+using testfixture::TTempDir;
 
 constexpr double Rate = 48000.0;      // the rate the tone asks for
 constexpr size_t ToneFrames = 12000;  // 250 ms
 constexpr size_t PauseFrames = 2400;  // 50 ms
 
 const std::vector<TToneStep> BusyAlert = {{2300, 250}, {0, 50}, {2300, 250}, {0, 50}, {2300, 250}};
-
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vantorel-tone-XXXXXX").string();
-    Path = mkdtemp(pattern.data());
-  }
-  ~TTempDir() {
-    std::error_code ignored;
-    fs::remove_all(Path, ignored);
-  }
-  fs::path Path;
-};
 
 // Points ALSA at a configuration of our own for the life of the object.
 class TAlsaConfig {
@@ -97,7 +86,7 @@ class Tone : public testing::Test {
     // A reader that gives up must not kill the test through the writer.
     signal(SIGPIPE, SIG_IGN);
     ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
-    Config = std::make_unique<TAlsaConfig>(Dir.Path / "asound.conf",
+    Config = std::make_unique<TAlsaConfig>(Dir.Path() / "asound.conf",
                                            "pcm.!default {\n"
                                            "  type file\n"
                                            "  slave.pcm { type null }\n"
@@ -164,7 +153,7 @@ class Tone : public testing::Test {
   }
 
   TTempDir Dir;
-  fs::path Fifo = Dir.Path / "out.raw";
+  fs::path Fifo = Dir.Path() / "out.raw";
   std::unique_ptr<TAlsaConfig> Config;
   int Reader = -1;
 };
@@ -229,7 +218,7 @@ TEST(ToneDevice, MissingOrBrokenDeviceIsSilent) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TTempDir dir;
-    TAlsaConfig config(dir.Path / "asound.conf", c.Config);
+    TAlsaConfig config(dir.Path() / "asound.conf", c.Config);
     testing::internal::CaptureStderr();
     {
       auto tone = CreateTone();
