@@ -16,10 +16,11 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
-#include <exception>
-#include <stdexcept>
+#include <optional>
+#include <string>
 
 #include "app/trayimages.h"
+#include "gui/hostcommon.h"
 #include "gui/qt/aboutdialog.h"
 #include "gui/qt/menuskin.h"
 
@@ -31,13 +32,16 @@ constexpr int TimerInterval = 100;
 // others'; a precise one measured no cheaper. A very coarse one would round
 // 100 ms to whole seconds, that is to 0, and spin.
 constexpr Qt::TimerType TimerType = Qt::CoarseTimer;
-constexpr int MaxHintLength = 127;
 // A session that ends sends its quit within moments of the save; one that
 // goes on (a checkpoint, a cancelled log-off) sends nothing at all.
 constexpr int SessionResumeDelay = 10000;
 
 QString FromText(const std::string& text) {
   return QString::fromLocal8Bit(text);
+}
+
+QString FromUtf16(const std::u16string& text) {
+  return QString::fromStdU16String(text);
 }
 
 QImage ImageOf(const TTrayImage& image, int scale) {
@@ -144,10 +148,7 @@ class THintStyle : public QProxyStyle {
 }  // namespace
 
 TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
-  // Checked here, not when the About window first opens far from the cause.
-  if (!S.SystemInfo) throw std::invalid_argument("The tray host needs the system information");
-  if (!S.OpenInBrowser) throw std::invalid_argument("The tray host needs the browser launcher");
-  if (!S.EnableBlurBehind) throw std::invalid_argument("The tray host needs the blur service");
+  CheckHostServices(S);
   MainWindow = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Tool);
   MainWindow->setWindowTitle(QStringLiteral("Vantorel"));
   MainWindow->resize(220, 50);
@@ -220,13 +221,7 @@ void TTrayHost::FinalCloseQuery() {
 }
 
 void TTrayHost::ShowCurrentError() {
-  try {
-    throw;
-  } catch (const std::exception& error) {
-    ShowError(QString::fromLocal8Bit(error.what()));
-  } catch (...) {
-    ShowError(QStringLiteral("Unknown error"));
-  }
+  ShowError(FromText(CurrentErrorMessage()));
 }
 
 void TTrayHost::timerEvent(QTimerEvent* event) {
@@ -238,15 +233,14 @@ void TTrayHost::timerEvent(QTimerEvent* event) {
 }
 
 void TTrayHost::ShowError(const QString& message) {
-  QString text = message;
-  if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
-  // A failure on every tick must not pile up windows: one box per message.
-  if (OpenErrors.contains(text)) return;
-  OpenErrors.insert(text);
-  auto* box =
-      new QMessageBox(QMessageBox::Critical, QStringLiteral("Vantorel"), text, QMessageBox::Ok);
+  std::optional<std::u16string> text = OpenErrors.Open(message.toStdU16String());
+  if (!text) return;
+  // Not modal: the box stays while the gauge goes on ticking.
+  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Vantorel"), FromUtf16(*text),
+                              QMessageBox::Ok);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  connect(box, &QObject::destroyed, this, [this, text] { OpenErrors.remove(text); });
+  connect(box, &QObject::destroyed, this,
+          [this, shown = std::move(*text)] { OpenErrors.Close(shown); });
   box->show();
 }
 
@@ -266,8 +260,7 @@ void TTrayHost::ShowMessage(const std::string& text) {
 }
 
 void TTrayHost::ShowErrorBox(const std::string& text) {
-  QString message = FromText(text);
-  if (!message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');
+  const QString message = FromUtf16(WithFullStop(FromText(text).toStdU16String()));
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantorel"), message, QMessageBox::Ok);
   box.exec();
 }
@@ -341,9 +334,7 @@ void TTrayHost::SetImageIndex(int index) {
 }
 
 void TTrayHost::SetHint(const std::string& hint) {
-  QString text = FromText(hint).left(MaxHintLength);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  Tray->setToolTip(text);
+  Tray->setToolTip(FromUtf16(TrayHint(FromText(hint).toStdU16String())));
 }
 
 void TTrayHost::SetEnabled(bool enabled) {

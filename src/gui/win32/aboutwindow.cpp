@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "about/gradient.h"
+#include "gui/hostcommon.h"
 #include "gui/win32/dib.h"
 #include "gui/win32/dpi.h"
 #include "gui/win32/pictures.h"
@@ -404,7 +405,7 @@ void TWin32AboutWindow::RunGuarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    MessageBoxW(Handle, WithFullStop(Wide(std::string(error.what()))).c_str(), L"Vantorel",
+    MessageBoxW(Handle, Wide(WithFullStop(AnsiToWide(error.what()))).c_str(), L"Vantorel",
                 MB_OK | MB_ICONSTOP);
   }
 }
