@@ -15,10 +15,12 @@
 #include <QToolTip>
 #include <QWindow>
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "app/trayiconscale.h"
 #include "app/trayimages.h"
 #include "gui/hostcommon.h"
 #include "gui/qt/aboutdialog.h"
@@ -44,19 +46,22 @@ QString FromUtf16(const std::u16string& text) {
   return QString::fromStdU16String(text);
 }
 
-QImage ImageOf(const TTrayImage& image, int scale) {
-  QImage result(16 * scale, 16 * scale, QImage::Format_RGBA8888);
-  for (int y = 0; y < 16 * scale; ++y) {
+// The gauge `side` pixels square, grown as the Windows program grows it, in
+// the backing store's format: a paint is then one plain copy.
+QImage ImageOf(const TTrayImage& image, int side) {
+  const TSizedTrayImage sized = ScaleTrayImage(image, side);
+  QImage result(sized.Size, sized.Size, QImage::Format_RGBA8888);
+  for (int y = 0; y < sized.Size; ++y) {
     auto* line = result.scanLine(y);
-    for (int x = 0; x < 16 * scale; ++x) {
-      const TPixel& p = image[(y / scale) * 16 + x / scale];
+    for (int x = 0; x < sized.Size; ++x) {
+      const TPixel& p = sized.Pixels[static_cast<size_t>(y * sized.Size + x)];
       line[x * 4 + 0] = p.R;
       line[x * 4 + 1] = p.G;
       line[x * 4 + 2] = p.B;
       line[x * 4 + 3] = p.A;
     }
   }
-  return result;
+  return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // The gauge for both kinds of tray. An XEmbed tray has the icon paint itself
@@ -104,22 +109,22 @@ class TGaugeIconEngine final : public QIconEngine {
 
  private:
   // Each size is made once: every icon change paints the tray's window
-  // again, and then a paint is one plain copy in the backing store's format.
+  // again.
   const QImage& RenditionOf(const QSize& size) {
     for (const QImage& made : Renditions)
       if (made.size() == size) return made;
     Renditions.push_back(Rendition(size));
     return Renditions.back();
   }
+  // Hosts ask for squares; anything else gets the largest square, centred.
   QImage Rendition(const QSize& size) const {
-    const int scale = std::min(size.width(), size.height()) / 16;
-    if (scale < 1)  // smaller than the gauge: no whole-pixel way down
-      return ImageOf(Image, 1).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const int side = std::min(size.width(), size.height());
+    QImage square = ImageOf(Image, side);
+    if (square.isNull() || square.size() == size) return square;
     QImage result(size, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
     QPainter painter(&result);
-    painter.drawImage((size.width() - 16 * scale) / 2, (size.height() - 16 * scale) / 2,
-                      ImageOf(Image, scale));
+    painter.drawImage((size.width() - side) / 2, (size.height() - side) / 2, square);
     return result;
   }
 
