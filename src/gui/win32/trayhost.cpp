@@ -14,6 +14,7 @@
 #include "gui/win32/menuskin.h"
 #include "gui/win32/trayicon.h"
 #include "gui/win32/widetext.h"
+#include "platform/win32/blur.h"
 
 namespace vantorel {
 namespace {
