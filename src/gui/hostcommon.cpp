@@ -25,6 +25,11 @@ std::string CurrentErrorMessage() {
   }
 }
 
+void PrintErrorLine(std::FILE* to, const std::string& text) {
+  std::fprintf(to, "vantorel: %s\n", text.c_str());
+  std::fflush(to);
+}
+
 std::u16string WithFullStop(std::u16string text) {
   if (text.empty() || text.back() != u'.') text += u'.';
   return text;

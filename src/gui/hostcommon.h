@@ -3,6 +3,7 @@
 // turns these texts into its toolkit's and back. Text is UTF-16, as both
 // toolkits hold it.
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,10 @@ void CheckHostServices(const THostServices& services);
 // The message of the exception being handled; call it inside a catch block.
 // Anything not derived from std::exception is an "Unknown error".
 std::string CurrentErrorMessage();
+
+// An error line for whoever reads the program's error output, flushed at
+// once: the program may be ended at any moment after.
+void PrintErrorLine(std::FILE* to, const std::string& text);
 
 // Error messages end with a full stop, whoever raised them.
 std::u16string WithFullStop(std::u16string text);

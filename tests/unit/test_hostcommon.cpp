@@ -3,13 +3,16 @@
 // hint as the notification area takes it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "filebytes.h"
 #include "gui/hostcommon.h"
 #include "host_fakes.h"
 #include "mainform_fakes.h"
+#include "tempdir.h"
 
 namespace vantorel::testing {
 namespace {
@@ -116,6 +119,21 @@ TEST(HostErrorText, CurrentErrorIsTheExceptionsMessage) {
     }
     EXPECT_EQ(message, c.Message);
   }
+}
+
+// Each line is in the file as soon as it is printed, before the file is
+// closed: a program killed right after still leaves it.
+TEST(HostErrorLine, NamesTheProgramAndIsFlushedAtOnce) {
+  testfixture::TTempDir folder;
+  const std::filesystem::path path = folder.Path() / "errors.txt";
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  PrintErrorLine(file, "Can't write to the log file");
+  EXPECT_EQ(testfixture::ReadFile(path), "vantorel: Can't write to the log file\n");
+  PrintErrorLine(file, "Fehler \xFC 100%s");
+  EXPECT_EQ(testfixture::ReadFile(path),
+            "vantorel: Can't write to the log file\nvantorel: Fehler \xFC 100%s\n");
+  std::fclose(file);
 }
 
 TEST(HostErrorBoxes, OneBoxPerMessageWhileItIsOpen) {

@@ -271,8 +271,7 @@ void TTrayHost::ShowErrorBox(const std::string& text) {
 }
 
 void TTrayHost::PrintError(const std::string& text) {
-  std::fprintf(stderr, "vantorel: %s\n", text.c_str());
-  std::fflush(stderr);
+  PrintErrorLine(stderr, text);
 }
 
 void TTrayHost::SetHintSettings(unsigned color, int /*hidePause: Qt keeps a hint about 10 s*/,

@@ -274,8 +274,7 @@ void TWin32Host::ShowErrorBox(const std::string& text) {
 void TWin32Host::PrintError(const std::string& text) {
   // A windowed program mostly has no error output; when it has (started
   // from a console with redirection, or under Wine), the line goes there.
-  std::fprintf(stderr, "vantorel: %s\n", text.c_str());
-  std::fflush(stderr);
+  PrintErrorLine(stderr, text);
   OutputDebugStringW(Wide("vantorel: " + text + "\n").c_str());
 }
 
