@@ -51,8 +51,6 @@ const QColor FrameDarkShadow(105, 105, 105);
 constexpr int FrameWidth = 2;
 constexpr int PanelMargin = 1;
 
-// Qt lays out in logical pixels: the 96-dpi design as it is; the screen's
-// density is the painter's business.
 TMenuRect ToMenuRect(const QRect& r) {
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
@@ -154,7 +152,9 @@ class TMenuSkinStyle : public QProxyStyle {
   }
 
  private:
-  // The menu's widest picture may widen the image column.
+  // Qt lays out in logical pixels: the 96-dpi design as it is, the screen's
+  // density being the painter's business. The menu's widest picture may
+  // widen the image column.
   static TMenuGeometry Geometry(const QStyleOptionMenuItem* item) {
     return TMenuGeometry(96, item->maxIconWidth);
   }
