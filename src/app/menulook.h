@@ -18,11 +18,15 @@ inline constexpr uint32_t CheckedColor = 0x8080FF;       // 16744576
 inline constexpr uint32_t SeparatorColor = 0xC8C8C8;
 
 inline constexpr int IconWidth = 24;      // minimum width of the image column
+inline constexpr int PictureSize = 16;    // the items' pictures
+inline constexpr int ColumnPadding = 8;   // beside the picture, in the image column
 inline constexpr int MinItemHeight = 22;  // a 16 px picture in a framed box
+inline constexpr int TextPadding = 8;     // above and below the text, together
 inline constexpr int SeparatorHeight = 7;
 inline constexpr int TextGap = 8;       // image column to text
 inline constexpr int ShortcutGap = 16;  // text to shortcut
 inline constexpr int RightMargin = 20;  // room for a submenu arrow
+inline constexpr int BoxMargin = 2;     // around a checked item's picture
 inline constexpr int CheckBoxSize = 13;
 
 }  // namespace vantorel::MenuLook

@@ -18,7 +18,9 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
+#include "app/trayiconscale.h"
 #include "app/trayimages.h"
 #include "gui/qt/menuskin.h"
 #include "gui/qt/trayhost.h"
@@ -210,6 +212,32 @@ TEST_F(TrayHostTest, TrayImagesAreTheGaugePicturesAtBothDensities) {
         }
         ASSERT_EQ(dense.pixelColor(2 * x + 1, 2 * y + 1), got);  // each pixel a 2 x 2 block
       }
+  }
+}
+
+// Whatever size is asked for, the picture is the one the Windows program's
+// icons are made from: both grow the gauge by the same rule.
+TEST_F(TrayHostTest, TrayImagesAtEverySizeAreTheSharedScalersPictures) {
+  for (int side : {8, 15, 16, 20, 22, 24, 31, 32, 40, 48, 64}) {
+    for (int index : {0, 9, 17}) {
+      SCOPED_TRACE("size " + std::to_string(side) + ", image " + std::to_string(index));
+      const TSizedTrayImage expected =
+          ScaleTrayImage(TrayImages()[static_cast<size_t>(index)], side);
+      const QImage shown = Host->TrayIcons()[static_cast<size_t>(index)]
+                               .pixmap(QSize(side, side), 1.0)
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGBA8888);
+      ASSERT_EQ(shown.size(), QSize(expected.Size, expected.Size));
+      int wrong = 0;
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+          const TPixel& want = expected.Pixels[static_cast<size_t>(y * side + x)];
+          const QColor got = shown.pixelColor(x, y);
+          wrong += got.alpha() != want.A ||
+                   (want.A != 0 && got != QColor(want.R, want.G, want.B, want.A));
+        }
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 

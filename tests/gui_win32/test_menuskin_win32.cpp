@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menugeometry.h"
 #include "dibcanvas.h"
 #include "gui/win32/menuskin.h"
 
@@ -240,6 +241,17 @@ TEST(Win32MenuSkin, TwiceTheDpiDrawsTwiceAsLarge) {
   EXPECT_COLOR(canvas.At(6, 4), RGB(221, 224, 230));
   EXPECT_EQ(canvas.DarkPixels({0, 0, 48, 44}), 0);
   EXPECT_GT(canvas.DarkPixels({64, 0, 300, 44}), 80);
+}
+
+// The shared menu geometry rounds lengths as the system rounds the rest of
+// the program's (fonts, the About window): a skin drawn at one DPI must not
+// be off by a pixel between the two.
+TEST(Win32MenuSkin, SharedGeometryScalesAsMulDiv) {
+  for (int dpi : {72, 96, 110, 114, 120, 144, 168, 192, 240, 288}) {
+    const TMenuGeometry geometry(dpi);
+    for (int length = -40; length <= 300; ++length)
+      ASSERT_EQ(geometry.Scale(length), MulDiv(length, dpi, 96)) << length << " at " << dpi;
+  }
 }
 
 // The seven items as the tray builds them.

@@ -11,10 +11,13 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <mutex>
+#include <optional>
 
+#include "app/menugeometry.h"
 #include "app/menulook.h"
 #include "gui/qt/svgicon.h"
 
@@ -45,15 +48,20 @@ const QColor FrameLight(255, 255, 255);
 const QColor FrameShadow(160, 160, 160);
 const QColor FrameDarkShadow(105, 105, 105);
 
-using MenuLook::CheckBoxSize;
-using MenuLook::IconWidth;
-using MenuLook::MinItemHeight;
-using MenuLook::RightMargin;
-using MenuLook::SeparatorHeight;
-using MenuLook::ShortcutGap;
-using MenuLook::TextGap;
 constexpr int FrameWidth = 2;
 constexpr int PanelMargin = 1;
+
+TMenuRect ToMenuRect(const QRect& r) {
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+QRect ToQRect(const TMenuRect& r) {
+  return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+QSize ToQSize(const TMenuSize& s) {
+  return QSize(s.Width, s.Height);
+}
 
 QColor Tint(const QColor& c, double towardsWhite) {
   auto mix = [&](int v) { return v + static_cast<int>((255 - v) * towardsWhite + 0.5); };
@@ -81,7 +89,7 @@ class TMenuSkinStyle : public QProxyStyle {
       case PM_MenuVMargin:
         return PanelMargin;
       case PM_SmallIconSize:
-        return 16;
+        return MenuLook::PictureSize;
       default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -93,23 +101,20 @@ class TMenuSkinStyle : public QProxyStyle {
     if (type != CT_MenuItem || !item) {
       return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
-    const int column = ColumnWidth(item, widget);
-    if (item->menuItemType == QStyleOptionMenuItem::Separator) {
-      return QSize(column + TextGap + RightMargin, SeparatorHeight);
-    }
-    // Every item is measured in bold, so the menu keeps its width when the
-    // default item moves and a new default caption is never cut.
+    const TMenuGeometry geometry = Geometry(item);
+    if (item->menuItemType == QStyleOptionMenuItem::Separator)
+      return ToQSize(geometry.SeparatorSize());
+    // A new default caption is never cut: measured in bold.
     QFont bold = item->font;
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     const QString text = item->text.section(QLatin1Char('\t'), 0, 0);
-    int width =
-        column + TextGap +
-        metrics.boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic, text).width() +
-        RightMargin;
-    if (item->text.contains(QLatin1Char('\t'))) width += ShortcutGap;
-    const int height = std::max(MinItemHeight, metrics.height() + 8);
-    return QSize(width, height);
+    const int textWidth =
+        metrics.boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic, text).width();
+    // QMenu makes the shortcut's own room itself.
+    const std::optional<int> shortcut =
+        item->text.contains(QLatin1Char('\t')) ? std::optional<int>(0) : std::nullopt;
+    return ToQSize(geometry.ItemSize(textWidth, metrics.height(), shortcut));
   }
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -147,9 +152,11 @@ class TMenuSkinStyle : public QProxyStyle {
   }
 
  private:
-  int ColumnWidth(const QStyleOptionMenuItem* item, const QWidget* widget) const {
-    const int icon = pixelMetric(PM_SmallIconSize, item, widget);
-    return std::max({IconWidth, icon + 8, item->maxIconWidth});
+  // Qt lays out in logical pixels: the 96-dpi design as it is, the screen's
+  // density being the painter's business. The menu's widest picture may
+  // widen the image column.
+  static TMenuGeometry Geometry(const QStyleOptionMenuItem* item) {
+    return TMenuGeometry(96, item->maxIconWidth);
   }
 
   static void DrawRaisedFrame(QPainter* painter, const QRect& r) {
@@ -182,11 +189,10 @@ class TMenuSkinStyle : public QProxyStyle {
   void DrawItem(const QStyleOptionMenuItem* item, QPainter* painter, const QWidget* widget) const {
     painter->setRenderHint(QPainter::Antialiasing, false);
     const QRect r = item->rect;
-    const int column = ColumnWidth(item, widget);
-    const QRect columnRect(r.left(), r.top(), column, r.height());
-    const QRect textArea(r.left() + column, r.top(), r.width() - column, r.height());
+    const TMenuItemLayout parts = Geometry(item).Layout(ToMenuRect(r));
+    const QRect textArea = ToQRect(parts.TextArea);
 
-    painter->fillRect(columnRect, BtnFace);
+    painter->fillRect(ToQRect(parts.Column), BtnFace);
     if (WantsGradient(widget)) {
       QLinearGradient gradient(textArea.topLeft(), textArea.topRight());
       gradient.setColorAt(0, Qt::white);
@@ -197,9 +203,9 @@ class TMenuSkinStyle : public QProxyStyle {
     }
 
     if (item->menuItemType == QStyleOptionMenuItem::Separator) {
-      const int y = r.top() + r.height() / 2;
+      const TMenuRect& line = parts.Separator;
       painter->setPen(SeparatorColor);
-      painter->drawLine(textArea.left() + TextGap / 2, y, r.right() - 1, y);
+      painter->drawLine(line.Left, line.Top, line.Right - 1, line.Top);
       return;
     }
 
@@ -212,18 +218,16 @@ class TMenuSkinStyle : public QProxyStyle {
     // The picture, in a framed box when the item is checked.
     const bool checked = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
     const bool hasIcon = !item->icon.isNull();
-    const int iconSize = pixelMetric(PM_SmallIconSize, item, widget);
-    const QRect iconRect(columnRect.left() + (column - iconSize) / 2,
-                         r.top() + (r.height() - iconSize) / 2, iconSize, iconSize);
     if (checked && hasIcon) {
-      const QRect box = iconRect.adjusted(-2, -2, 2, 2);
-      DrawFramedBox(painter, box, Tint(SelectColor, selected ? 0.3 : 0.6), SelectBorderColor);
+      DrawFramedBox(painter, ToQRect(parts.PictureBox), Tint(SelectColor, selected ? 0.3 : 0.6),
+                    SelectBorderColor);
     }
     if (hasIcon) {
       const QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
-      item->icon.paint(painter, iconRect, Qt::AlignCenter, mode, checked ? QIcon::On : QIcon::Off);
+      item->icon.paint(painter, ToQRect(parts.Picture), Qt::AlignCenter, mode,
+                       checked ? QIcon::On : QIcon::Off);
     } else if (checked) {
-      DrawCheck(item, painter, columnRect, enabled ? MenuText : DisabledColor);
+      DrawCheck(item, painter, ToQRect(parts.CheckBox), enabled ? MenuText : DisabledColor);
     }
 
     // Text, with the shortcut (after a tab) at the right.
@@ -234,8 +238,7 @@ class TMenuSkinStyle : public QProxyStyle {
     int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
     flags |= proxy()->styleHint(SH_UnderlineShortcut, item, widget) ? Qt::TextShowMnemonic
                                                                     : Qt::TextHideMnemonic;
-    const QRect textRect(textArea.left() + TextGap, r.top(),
-                         textArea.width() - TextGap - RightMargin, r.height());
+    const QRect textRect = ToQRect(parts.Text);
     const qsizetype tab = item->text.indexOf(QLatin1Char('\t'));
     painter->drawText(textRect, flags | Qt::AlignLeft, item->text.left(tab));
     if (tab >= 0) {
@@ -244,20 +247,15 @@ class TMenuSkinStyle : public QProxyStyle {
 
     if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
       QStyleOption arrow = *item;
-      const int size = iconSize / 2;
-      arrow.rect = QRect(r.right() - RightMargin / 2 - size / 2, r.top() + (r.height() - size) / 2,
-                         size, size);
+      arrow.rect = ToQRect(parts.SubmenuArrow);
       arrow.palette.setColor(QPalette::ButtonText, painter->pen().color());
       arrow.palette.setColor(QPalette::WindowText, painter->pen().color());
       proxy()->drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
     }
   }
 
-  static void DrawCheck(const QStyleOptionMenuItem* item, QPainter* painter, const QRect& column,
+  static void DrawCheck(const QStyleOptionMenuItem* item, QPainter* painter, const QRect& box,
                         const QColor& ink) {
-    const QRect box(column.left() + (column.width() - CheckBoxSize) / 2,
-                    column.top() + (column.height() - CheckBoxSize) / 2, CheckBoxSize,
-                    CheckBoxSize);
     DrawFramedBox(painter, box, Tint(SelectColor, 0.6), CheckedColor);
     if (item->checkType == QStyleOptionMenuItem::Exclusive) {
       painter->setRenderHint(QPainter::Antialiasing, true);
@@ -268,11 +266,11 @@ class TMenuSkinStyle : public QProxyStyle {
     }
     // The classic three-pixel-thick tick, drawn on whole pixels.
     painter->setPen(ink);
-    const int x = box.left() + 3;
-    const int y = box.top() + 4;
-    for (int dy = 0; dy < 3; ++dy) {
-      const QPoint points[] = {{x, y + 2 + dy}, {x + 2, y + 4 + dy}, {x + 6, y + dy}};
-      painter->drawPolyline(points, 3);
+    for (int row = 0; row < TickThickness; ++row) {
+      QPoint points[std::size(TickCorners)];
+      for (size_t i = 0; i < std::size(TickCorners); ++i)
+        points[i] = box.topLeft() + QPoint(TickCorners[i].X, TickCorners[i].Y + row);
+      painter->drawPolyline(points, static_cast<int>(std::size(points)));
     }
   }
 };

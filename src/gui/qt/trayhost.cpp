@@ -15,11 +15,14 @@
 #include <QToolTip>
 #include <QWindow>
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
-#include <exception>
-#include <stdexcept>
+#include <optional>
+#include <string>
 
+#include "app/trayiconscale.h"
 #include "app/trayimages.h"
+#include "gui/hostcommon.h"
 #include "gui/qt/aboutdialog.h"
 #include "gui/qt/menuskin.h"
 
@@ -31,7 +34,6 @@ constexpr int TimerInterval = 100;
 // others'; a precise one measured no cheaper. A very coarse one would round
 // 100 ms to whole seconds, that is to 0, and spin.
 constexpr Qt::TimerType TimerType = Qt::CoarseTimer;
-constexpr int MaxHintLength = 127;
 // A session that ends sends its quit within moments of the save; one that
 // goes on (a checkpoint, a cancelled log-off) sends nothing at all.
 constexpr int SessionResumeDelay = 10000;
@@ -40,19 +42,26 @@ QString FromText(const std::string& text) {
   return QString::fromLocal8Bit(text);
 }
 
-QImage ImageOf(const TTrayImage& image, int scale) {
-  QImage result(16 * scale, 16 * scale, QImage::Format_RGBA8888);
-  for (int y = 0; y < 16 * scale; ++y) {
+QString FromUtf16(const std::u16string& text) {
+  return QString::fromStdU16String(text);
+}
+
+// The gauge `side` pixels square, grown as the Windows program grows it, in
+// the backing store's format: a paint is then one plain copy.
+QImage ImageOf(const TTrayImage& image, int side) {
+  const TSizedTrayImage sized = ScaleTrayImage(image, side);
+  QImage result(sized.Size, sized.Size, QImage::Format_RGBA8888);
+  for (int y = 0; y < sized.Size; ++y) {
     auto* line = result.scanLine(y);
-    for (int x = 0; x < 16 * scale; ++x) {
-      const TPixel& p = image[(y / scale) * 16 + x / scale];
+    for (int x = 0; x < sized.Size; ++x) {
+      const TPixel& p = sized.Pixels[static_cast<size_t>(y * sized.Size + x)];
       line[x * 4 + 0] = p.R;
       line[x * 4 + 1] = p.G;
       line[x * 4 + 2] = p.B;
       line[x * 4 + 3] = p.A;
     }
   }
-  return result;
+  return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // The gauge for both kinds of tray. An XEmbed tray has the icon paint itself
@@ -100,22 +109,22 @@ class TGaugeIconEngine final : public QIconEngine {
 
  private:
   // Each size is made once: every icon change paints the tray's window
-  // again, and then a paint is one plain copy in the backing store's format.
+  // again.
   const QImage& RenditionOf(const QSize& size) {
     for (const QImage& made : Renditions)
       if (made.size() == size) return made;
     Renditions.push_back(Rendition(size));
     return Renditions.back();
   }
+  // Hosts ask for squares; anything else gets the largest square, centred.
   QImage Rendition(const QSize& size) const {
-    const int scale = std::min(size.width(), size.height()) / 16;
-    if (scale < 1)  // smaller than the gauge: no whole-pixel way down
-      return ImageOf(Image, 1).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const int side = std::min(size.width(), size.height());
+    QImage square = ImageOf(Image, side);
+    if (square.isNull() || square.size() == size) return square;
     QImage result(size, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
     QPainter painter(&result);
-    painter.drawImage((size.width() - 16 * scale) / 2, (size.height() - 16 * scale) / 2,
-                      ImageOf(Image, scale));
+    painter.drawImage((size.width() - side) / 2, (size.height() - side) / 2, square);
     return result;
   }
 
@@ -144,10 +153,7 @@ class THintStyle : public QProxyStyle {
 }  // namespace
 
 TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
-  // Checked here, not when the About window first opens far from the cause.
-  if (!S.SystemInfo) throw std::invalid_argument("The tray host needs the system information");
-  if (!S.OpenInBrowser) throw std::invalid_argument("The tray host needs the browser launcher");
-  if (!S.EnableBlurBehind) throw std::invalid_argument("The tray host needs the blur service");
+  CheckHostServices(S);
   MainWindow = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Tool);
   MainWindow->setWindowTitle(QStringLiteral("Vantorel"));
   MainWindow->resize(220, 50);
@@ -220,13 +226,7 @@ void TTrayHost::FinalCloseQuery() {
 }
 
 void TTrayHost::ShowCurrentError() {
-  try {
-    throw;
-  } catch (const std::exception& error) {
-    ShowError(QString::fromLocal8Bit(error.what()));
-  } catch (...) {
-    ShowError(QStringLiteral("Unknown error"));
-  }
+  ShowError(FromText(CurrentErrorMessage()));
 }
 
 void TTrayHost::timerEvent(QTimerEvent* event) {
@@ -238,15 +238,14 @@ void TTrayHost::timerEvent(QTimerEvent* event) {
 }
 
 void TTrayHost::ShowError(const QString& message) {
-  QString text = message;
-  if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
-  // A failure on every tick must not pile up windows: one box per message.
-  if (OpenErrors.contains(text)) return;
-  OpenErrors.insert(text);
-  auto* box =
-      new QMessageBox(QMessageBox::Critical, QStringLiteral("Vantorel"), text, QMessageBox::Ok);
+  std::optional<std::u16string> text = OpenErrors.Open(message.toStdU16String());
+  if (!text) return;
+  // Not modal: the box stays while the gauge goes on ticking.
+  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Vantorel"), FromUtf16(*text),
+                              QMessageBox::Ok);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  connect(box, &QObject::destroyed, this, [this, text] { OpenErrors.remove(text); });
+  connect(box, &QObject::destroyed, this,
+          [this, shown = std::move(*text)] { OpenErrors.Close(shown); });
   box->show();
 }
 
@@ -266,15 +265,13 @@ void TTrayHost::ShowMessage(const std::string& text) {
 }
 
 void TTrayHost::ShowErrorBox(const std::string& text) {
-  QString message = FromText(text);
-  if (!message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');
+  const QString message = FromUtf16(WithFullStop(FromText(text).toStdU16String()));
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantorel"), message, QMessageBox::Ok);
   box.exec();
 }
 
 void TTrayHost::PrintError(const std::string& text) {
-  std::fprintf(stderr, "vantorel: %s\n", text.c_str());
-  std::fflush(stderr);
+  PrintErrorLine(stderr, text);
 }
 
 void TTrayHost::SetHintSettings(unsigned color, int /*hidePause: Qt keeps a hint about 10 s*/,
@@ -341,9 +338,7 @@ void TTrayHost::SetImageIndex(int index) {
 }
 
 void TTrayHost::SetHint(const std::string& hint) {
-  QString text = FromText(hint).left(MaxHintLength);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  Tray->setToolTip(text);
+  Tray->setToolTip(FromUtf16(TrayHint(FromText(hint).toStdU16String())));
 }
 
 void TTrayHost::SetEnabled(bool enabled) {

@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QObject>
 #include <QSessionManager>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +17,7 @@
 
 #include "about/aboutform.h"
 #include "app/mainform.h"
+#include "gui/hostcommon.h"
 #include "gui/hostservices.h"
 
 class QAction;
@@ -117,7 +117,7 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   QTimer SessionResume;
   int CurrentImage = 0;
   bool HookInstalled = false;
-  QSet<QString> OpenErrors;
+  TOpenErrorBoxes OpenErrors;
   std::unique_ptr<TMainForm> MainForm;
 };
 

@@ -1,33 +1,31 @@
 #pragma once
 // The About window on plain Win32: renders TAboutForm's state and forwards
-// its clicks to TAboutForm's handlers, as the Qt dialog does on Linux.
+// its clicks to TAboutForm's handlers, as the Qt dialog does on Linux. Here
+// are the window and its controls; its design at the screen's DPI is in
+// aboutlayout, its painting in aboutpaint, its message loop in modalloop.
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "about/aboutform.h"
+#include "gui/win32/aboutlayout.h"
+#include "gui/win32/modalloop.h"
 
 namespace vantorel {
 
 // The window class, for tests and tools that look for the window.
 inline constexpr const wchar_t* AboutWindowClass = L"VantorelAboutWindow";
 
-// Control ids of the three buttons.
-enum TAboutButtonId : int { HomeBtId = 101, DonateBtId = 102, ContactBtId = 103 };
-
 // Extends the window frame into the client area by the margins (left, top,
 // right, bottom); 0 or more when the frame now reaches in, negative when the
-// desktop draws no glass (composition off or no window manager).
+// desktop draws no glass (composition off or no window manager). The
+// program hands in the blur service's ExtendGlassFrame.
 using TExtendFrame =
     std::function<int32_t(uint64_t windowId, int left, int top, int right, int bottom)>;
-
-// The glass frame as the form framework extends it: through
-// ExtendFrameIntoClientArea, and only while the desktop composes windows
-// (a window manager may take the margins without drawing any glass).
-int32_t ExtendGlassFrame(uint64_t windowId, int left, int top, int right, int bottom);
 
 class TWin32AboutWindow {
  public:
@@ -69,53 +67,43 @@ class TWin32AboutWindow {
   HWND Button(TAboutButtonId id) const;
   const TAboutForm& Form() const { return *AboutForm; }
   // The window's DPI and a length of the 96-dpi design scaled to it.
-  UINT Dpi() const { return CurrentDpi; }
-  int Scale(int length) const;
+  UINT Dpi() const { return Places.Dpi(); }
+  int Scale(int length) const { return Places.Scale(length); }
   // Handles the messages waiting in the queue, then returns.
   void ProcessMessages();
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  bool DialogKey(const MSG& message);
-  // One message from the queue: the filter, the dialog keys, then the window.
-  void Take(const MSG& message);
   void Create();
+  void AddHints();
+  // Fonts, the buttons' places and the gradient for the window's DPI.
   void Layout();
+  // The window moved to a monitor of another DPI; `suggested` is the
+  // system's rectangle for it.
+  void FollowDpi(UINT dpi, const RECT& suggested);
   void Centre();
-  SIZE FrameSize() const;
-  void ApplyLook();
-  void MakeFonts();
-  void FreeFonts();
   void MakeGradient();
+  // Asks for the glass frame as the form's look wants it.
+  void ApplyLook();
   void Paint(HDC dc);
-  void Render(HDC dc, int width, int height, COLORREF glassBackground);
-  void DrawButton(const DRAWITEMSTRUCT& item);
   void RunGuarded(const std::function<void()>& handler);
-  RECT Rect(int left, int top, int width, int height) const;
-  RECT LinkRect() const;
 
   HWND Owner;
   HINSTANCE Instance;
   TServices S;
+  TModalLoop Loop;
   std::unique_ptr<TAboutForm> AboutForm;
   HWND Handle = nullptr;
   HWND Tips = nullptr;
   HWND HomeBt = nullptr;
   HWND DonateBt = nullptr;
   HWND ContactBt = nullptr;
-  UINT CurrentDpi = 96;
-  HFONT TahomaFont = nullptr;
-  HFONT TitleFont = nullptr;
-  HFONT ButtonFont = nullptr;
+  TAboutLayout Places;
+  std::optional<TAboutFonts> Fonts;  // from the first Layout on
   HBITMAP Gradient = nullptr;
   bool GlassShown = false;  // the frame reaches into the client area
   bool LinkPressed = false;
 };
-
-// Glass pixels from two renderings of the same content, one over black and
-// one over white: the difference gives the content's coverage, which is laid
-// over the glass tint (premultiplied 0xAARRGGBB).
-uint32_t GlassPixel(uint32_t overBlack, uint32_t overWhite, uint32_t tint);
 
 }  // namespace vantorel

@@ -1,26 +1,21 @@
 #include "gui/win32/menuskin.h"
 
-#include <algorithm>
 #include <cwctype>
+#include <optional>
 
+#include "app/menugeometry.h"
 #include "gui/win32/dpi.h"
 #include "gui/win32/pictures.h"
 
 namespace vantorel {
 namespace {
 
-using MenuLook::CheckBoxSize;
-using MenuLook::IconWidth;
-using MenuLook::MinItemHeight;
-using MenuLook::RightMargin;
-using MenuLook::SeparatorHeight;
-using MenuLook::ShortcutGap;
-using MenuLook::TextGap;
+// Tahoma 8 pt at 96 dpi: the font is this skin's own.
+constexpr int FontHeight = 11;
 
-// Lengths at 96 dpi of this skin alone.
-constexpr int FontHeight = 11;  // Tahoma 8 pt
-constexpr int IconSize = 16;    // the pictures
-constexpr int BoxMargin = 2;    // around a checked item's picture
+RECT ToRect(const TMenuRect& r) {
+  return {r.Left, r.Top, r.Right, r.Bottom};
+}
 
 void Fill(HDC dc, const RECT& rect, COLORREF color) {
   HBRUSH brush = CreateSolidBrush(color);
@@ -59,34 +54,17 @@ void HorizontalGradient(HDC dc, const RECT& rect, COLORREF from, COLORREF to) {
   if (!GradientFill(dc, vertices, 2, &span, 1, GRADIENT_FILL_RECT_H)) Fill(dc, rect, to);
 }
 
-int FrameWidth(UINT dpi) {
-  return std::max(1, Scale(1, dpi));
-}
-
-int ColumnWidth(UINT dpi) {
-  return std::max(Scale(IconWidth, dpi), Scale(IconSize + 8, dpi));
-}
-
 // The classic three-pixel-thick tick in a framed box, for a checked item
 // that has no picture.
-void DrawCheck(HDC dc, const RECT& column, COLORREF ink, UINT dpi) {
-  const int size = Scale(CheckBoxSize, dpi);
-  const int left = column.left + (column.right - column.left - size) / 2;
-  const int top = column.top + (column.bottom - column.top - size) / 2;
-  const RECT box{left, top, left + size, top + size};
-  FramedBox(dc, box, SkinTint(SkinSelectColor, 0.6), SkinCheckedColor, FrameWidth(dpi));
-  // The tick's points at 96 dpi, from the box's corner: (3,6) (5,8) (9,4),
-  // three rows thick; each pixel becomes a block at higher DPI.
-  const int unit = FrameWidth(dpi);
+void DrawCheck(HDC dc, const TMenuGeometry& geometry, const RECT& box, COLORREF ink) {
+  const int unit = geometry.LineWidth();
+  FramedBox(dc, box, SkinTint(SkinSelectColor, 0.6), SkinCheckedColor, unit);
   HBRUSH brush = CreateSolidBrush(ink);
-  auto dot = [&](int x, int y) {
-    const RECT pixel{left + Scale(x, dpi), top + Scale(y, dpi), left + Scale(x, dpi) + unit,
-                     top + Scale(y, dpi) + unit};
+  for (const TMenuPoint& dot : TMenuGeometry::TickPixels()) {
+    const int x = box.left + geometry.Scale(dot.X);
+    const int y = box.top + geometry.Scale(dot.Y);
+    const RECT pixel{x, y, x + unit, y + unit};
     FillRect(dc, &pixel, brush);
-  };
-  for (int thick = 0; thick < 3; ++thick) {
-    for (int step = 0; step <= 2; ++step) dot(3 + step, 6 + step + thick);
-    for (int step = 0; step <= 4; ++step) dot(5 + step, 8 - step + thick);
   }
   DeleteObject(brush);
 }
@@ -132,46 +110,45 @@ TSkinFonts::~TSkinFonts() {
 }
 
 SIZE MeasureSkinItem(HDC dc, const TSkinFonts& fonts, const TSkinItem& item, UINT dpi) {
-  const int column = ColumnWidth(dpi);
-  if (item.Separator)
-    return {column + Scale(TextGap + RightMargin, dpi), Scale(SeparatorHeight, dpi)};
+  const TMenuGeometry geometry(static_cast<int>(dpi));
+  if (item.Separator) {
+    const TMenuSize size = geometry.SeparatorSize();
+    return {size.Width, size.Height};
+  }
   HGDIOBJ old = SelectObject(dc, fonts.Bold());
   const auto [text, shortcut] = SplitCaption(item.Caption);
   RECT bounds{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
             DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
-  int width = column + Scale(TextGap, dpi) + (bounds.right - bounds.left) + Scale(RightMargin, dpi);
+  std::optional<int> shortcutWidth;
   if (!shortcut.empty()) {
     RECT shortcutBounds{0, 0, 0, 0};
     DrawTextW(dc, shortcut.c_str(), static_cast<int>(shortcut.size()), &shortcutBounds,
               DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
-    width += Scale(ShortcutGap, dpi) + (shortcutBounds.right - shortcutBounds.left);
+    shortcutWidth = shortcutBounds.right - shortcutBounds.left;
   }
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
-  const int height =
-      std::max(Scale(MinItemHeight, dpi), static_cast<int>(metrics.tmHeight) + Scale(8, dpi));
-  return {width, height};
+  const TMenuSize size = geometry.ItemSize(bounds.right - bounds.left,
+                                           static_cast<int>(metrics.tmHeight), shortcutWidth);
+  return {size.Width, size.Height};
 }
 
 void DrawSkinItem(HDC dc, const TSkinFonts& fonts, const RECT& rect, const TSkinItem& item,
                   UINT state, UINT dpi, bool gradient) {
-  const int column = ColumnWidth(dpi);
-  const int frame = FrameWidth(dpi);
-  const RECT columnRect{rect.left, rect.top, rect.left + column, rect.bottom};
-  const RECT textArea{rect.left + column, rect.top, rect.right, rect.bottom};
+  const TMenuGeometry geometry(static_cast<int>(dpi));
+  const TMenuItemLayout parts = geometry.Layout({rect.left, rect.top, rect.right, rect.bottom});
+  const int frame = geometry.LineWidth();
 
-  Fill(dc, columnRect, SkinBtnFace);
+  Fill(dc, ToRect(parts.Column), SkinBtnFace);
   if (gradient)
-    HorizontalGradient(dc, textArea, RGB(255, 255, 255), SkinBtnFace);
+    HorizontalGradient(dc, ToRect(parts.TextArea), RGB(255, 255, 255), SkinBtnFace);
   else
-    Fill(dc, textArea, SkinBtnFace);
+    Fill(dc, ToRect(parts.TextArea), SkinBtnFace);
 
   if (item.Separator) {
-    const int y = rect.top + (rect.bottom - rect.top) / 2;
-    const RECT line{textArea.left + Scale(TextGap, dpi) / 2, y, rect.right - 1, y + frame};
-    Fill(dc, line, SkinSeparatorColor);
+    Fill(dc, ToRect(parts.Separator), SkinSeparatorColor);
     return;
   }
 
@@ -184,20 +161,14 @@ void DrawSkinItem(HDC dc, const TSkinFonts& fonts, const RECT& rect, const TSkin
   const TPicture picture = item.ImageIndex >= 0 && item.ImageIndex < MenuImageCount
                                ? Picture(static_cast<TPictureId>(item.ImageIndex), dpi)
                                : TPicture{};
-  const int iconSize = Scale(IconSize, dpi);
-  const int iconLeft = columnRect.left + (column - iconSize) / 2;
-  const int iconTop = rect.top + (rect.bottom - rect.top - iconSize) / 2;
   if (picture.Pixels) {
-    if (checked) {
-      const int margin = Scale(BoxMargin, dpi);
-      const RECT box{iconLeft - margin, iconTop - margin, iconLeft + iconSize + margin,
-                     iconTop + iconSize + margin};
-      FramedBox(dc, box, SkinTint(SkinSelectColor, selected ? 0.3 : 0.6), SkinSelectBorderColor,
-                frame);
-    }
-    DrawPicture(dc, picture, iconLeft, iconTop, iconSize, iconSize);
+    if (checked)
+      FramedBox(dc, ToRect(parts.PictureBox), SkinTint(SkinSelectColor, selected ? 0.3 : 0.6),
+                SkinSelectBorderColor, frame);
+    const TMenuRect& place = parts.Picture;
+    DrawPicture(dc, picture, place.Left, place.Top, place.Width(), place.Height());
   } else if (checked) {
-    DrawCheck(dc, columnRect, enabled ? SkinMenuText : SkinDisabledColor, dpi);
+    DrawCheck(dc, geometry, ToRect(parts.CheckBox), enabled ? SkinMenuText : SkinDisabledColor);
   }
 
   // Text, with the shortcut (after a tab) at the right.
@@ -206,8 +177,7 @@ void DrawSkinItem(HDC dc, const TSkinFonts& fonts, const RECT& rect, const TSkin
   const COLORREF oldColor = SetTextColor(dc, enabled ? SkinMenuText : SkinDisabledColor);
   UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOCLIP;
   if (state & ODS_NOACCEL) flags |= DT_HIDEPREFIX;
-  RECT textRect{textArea.left + Scale(TextGap, dpi), rect.top, rect.right - Scale(RightMargin, dpi),
-                rect.bottom};
+  RECT textRect = ToRect(parts.Text);
   const auto [text, shortcut] = SplitCaption(item.Caption);
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, flags | DT_LEFT);
   if (!shortcut.empty())

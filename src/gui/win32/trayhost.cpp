@@ -3,15 +3,18 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#include <exception>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "app/trayimages.h"
+#include "gui/hostcommon.h"
 #include "gui/win32/aboutwindow.h"
 #include "gui/win32/dpi.h"
 #include "gui/win32/menuskin.h"
 #include "gui/win32/trayicon.h"
 #include "gui/win32/widetext.h"
+#include "platform/win32/blur.h"
 
 namespace vantorel {
 namespace {
@@ -25,10 +28,7 @@ constexpr const wchar_t* AppTitle = L"Vantorel";
 
 TWin32Host::TWin32Host(TWin32HostServices services, HINSTANCE instance)
     : S(std::move(services)), Instance(instance) {
-  // Checked here, not when the About window first opens far from the cause.
-  if (!S.SystemInfo) throw std::invalid_argument("The tray host needs the system information");
-  if (!S.OpenInBrowser) throw std::invalid_argument("The tray host needs the browser launcher");
-  if (!S.EnableBlurBehind) throw std::invalid_argument("The tray host needs the blur service");
+  CheckHostServices(S);
 
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -243,21 +243,18 @@ void TWin32Host::ShowPopupMenu() {
 void TWin32Host::Guard(const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const std::exception& error) {
-    ShowError(Wide(error.what()));
   } catch (...) {
-    ShowError(L"Unknown error");
+    ShowError(Wide(CurrentErrorMessage()));
   }
 }
 
 void TWin32Host::ShowError(const std::wstring& message) {
-  const std::wstring text = WithFullStop(message);
-  // The box runs its own loop, in which the timer goes on ticking: a failure
-  // on every tick must not pile up boxes.
-  if (!OpenErrors.insert(text).second) return;
+  // The box runs its own loop, in which the timer goes on ticking.
+  const std::optional<std::u16string> text = OpenErrors.Open(Utf16(message));
+  if (!text) return;
   // A hidden owner would leave the box behind whatever has the foreground.
-  MessageBoxW(Handle, text.c_str(), AppTitle, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
-  OpenErrors.erase(text);
+  MessageBoxW(Handle, Wide(*text).c_str(), AppTitle, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+  OpenErrors.Close(*text);
 }
 
 void TWin32Host::PostFormMessage(TWindowMessage message) {
@@ -270,15 +267,14 @@ void TWin32Host::ShowMessage(const std::string& text) {
 }
 
 void TWin32Host::ShowErrorBox(const std::string& text) {
-  MessageBoxW(Handle, WithFullStop(Wide(text)).c_str(), AppTitle,
+  MessageBoxW(Handle, Wide(WithFullStop(AnsiToWide(text))).c_str(), AppTitle,
               MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
 }
 
 void TWin32Host::PrintError(const std::string& text) {
   // A windowed program mostly has no error output; when it has (started
   // from a console with redirection, or under Wine), the line goes there.
-  std::fprintf(stderr, "vantorel: %s\n", text.c_str());
-  std::fflush(stderr);
+  PrintErrorLine(stderr, text);
   OutputDebugStringW(Wide("vantorel: " + text + "\n").c_str());
 }
 
@@ -350,12 +346,8 @@ void TWin32Host::SetImageIndex(int index) {
 }
 
 void TWin32Host::SetHint(const std::string& hint) {
-  std::wstring text = Wide(hint);
-  // The notification area breaks hint lines at a line feed alone.
-  for (size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at))
-    text.erase(at, 1);
-  constexpr size_t MaxHint = std::size(NOTIFYICONDATAW{}.szTip) - 1;
-  if (text.size() > MaxHint) text.resize(MaxHint);
+  static_assert(MaxTrayHintLength < std::size(NOTIFYICONDATAW{}.szTip));
+  std::wstring text = Wide(TrayHint(AnsiToWide(hint)));
   if (text == Hint) return;
   Hint = std::move(text);
   if (TrayShown) TrayCall(NIM_MODIFY);

@@ -8,12 +8,12 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "about/aboutform.h"
 #include "app/mainform.h"
+#include "gui/hostcommon.h"
 #include "gui/hostservices.h"
 
 namespace vantorel {
@@ -92,7 +92,7 @@ class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
   bool SkipNextClick = false;
   bool Terminated = false;
   int ExitStatus = 0;
-  std::set<std::wstring> OpenErrors;
+  TOpenErrorBoxes OpenErrors;
   std::unique_ptr<TMainForm> MainForm;
   TWin32AboutWindow* OpenAbout = nullptr;  // while the About window is open
 };

@@ -17,10 +17,9 @@ inline std::wstring Wide(const std::string& text) {
   return Wide(AnsiToWide(text));
 }
 
-// Error messages end with a full stop, whoever raised them.
-inline std::wstring WithFullStop(std::wstring text) {
-  if (text.empty() || text.back() != L'.') text += L'.';
-  return text;
+// Back from the system's wide text.
+inline std::u16string Utf16(const std::wstring& text) {
+  return std::u16string(text.begin(), text.end());
 }
 
 }  // namespace vantorel

@@ -27,6 +27,10 @@ struct TDwmMargins {
 };
 using TEnableBlurProc = HRESULT(WINAPI*)(HWND, const TDwmBlurBehind*);
 using TExtendFrameProc = HRESULT(WINAPI*)(HWND, const TDwmMargins*);
+using TIsCompositionEnabledProc = HRESULT(WINAPI*)(BOOL*);
+
+// DWM_E_COMPOSITIONDISABLED
+constexpr int32_t CompositionDisabled = static_cast<int32_t>(0x80263001u);
 
 class TDwmLibrary {
  public:
@@ -36,6 +40,8 @@ class TDwmLibrary {
   }
   TDwmLibrary(const TDwmLibrary&) = delete;
   TDwmLibrary& operator=(const TDwmLibrary&) = delete;
+
+  bool Loaded() const { return Module != nullptr; }
 
   template <typename Proc>
   Proc Find(const char* name) const {
@@ -49,6 +55,14 @@ class TDwmLibrary {
 
 HWND WindowOf(uint64_t windowId) {
   return reinterpret_cast<HWND>(static_cast<uintptr_t>(windowId));
+}
+
+int32_t ExtendFrame(const TDwmLibrary& library, uint64_t windowId, int left, int top, int right,
+                    int bottom) {
+  const auto extend = library.Find<TExtendFrameProc>("DwmExtendFrameIntoClientArea");
+  if (extend == nullptr) return BlurServiceMissing;
+  const TDwmMargins margins{left, right, top, bottom};
+  return static_cast<int32_t>(extend(WindowOf(windowId), &margins));
 }
 
 }  // namespace
@@ -74,10 +88,18 @@ int32_t EnableBlurBehind(uint64_t windowId, bool enable, const TBlurRegion& regi
 
 int32_t ExtendFrameIntoClientArea(uint64_t windowId, int left, int top, int right, int bottom) {
   const TDwmLibrary library;
-  const auto extend = library.Find<TExtendFrameProc>("DwmExtendFrameIntoClientArea");
-  if (extend == nullptr) return BlurServiceMissing;
-  const TDwmMargins margins{left, right, top, bottom};
-  return static_cast<int32_t>(extend(WindowOf(windowId), &margins));
+  return ExtendFrame(library, windowId, left, top, right, bottom);
+}
+
+int32_t ExtendGlassFrame(uint64_t windowId, int left, int top, int right, int bottom) {
+  const TDwmLibrary library;
+  if (!library.Loaded()) return BlurServiceMissing;
+  const auto isComposing = library.Find<TIsCompositionEnabledProc>("DwmIsCompositionEnabled");
+  BOOL composing = FALSE;
+  const bool glass = isComposing != nullptr && SUCCEEDED(isComposing(&composing)) && composing;
+  const bool off = left == 0 && top == 0 && right == 0 && bottom == 0;
+  if (!glass && !off) return CompositionDisabled;
+  return ExtendFrame(library, windowId, left, top, right, bottom);
 }
 
 }  // namespace vantorel

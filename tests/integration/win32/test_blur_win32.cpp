@@ -19,6 +19,7 @@ namespace {
 
 constexpr char ChildFlag[] = "--blur-child";
 constexpr int32_t NotImplemented = static_cast<int32_t>(0x80004001);  // E_NOTIMPL
+constexpr int32_t CompositionDisabled = static_cast<int32_t>(0x80263001u);
 
 bool UnderWine() {
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -90,6 +91,37 @@ TEST(BlurWin32Test, StatusComesFromTheWindowManager) {
   } else {
     EXPECT_NE(status, BlurServiceMissing);
     EXPECT_NE(extend, BlurServiceMissing);
+  }
+}
+
+// The glass frame reaches in only while the desktop composes windows: a
+// window manager that takes the margins without composing (Wine's) would
+// otherwise leave the margins black. Switching the frame off always passes.
+TEST(BlurWin32Test, GlassFrameOnlyWhileTheDesktopComposes) {
+  TWindow window;
+  ASSERT_NE(window.Handle, nullptr);
+  using TIsComposing = HRESULT(WINAPI*)(BOOL*);
+  HMODULE library = LoadLibraryW(L"dwmapi.dll");
+  ASSERT_NE(library, nullptr);
+  const auto isComposing = reinterpret_cast<TIsComposing>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DwmIsCompositionEnabled")));
+  BOOL composing = FALSE;
+  const bool glass = isComposing != nullptr && SUCCEEDED(isComposing(&composing)) && composing;
+  FreeLibrary(library);
+  if (UnderWine()) {
+    EXPECT_FALSE(glass) << "Wine composes nothing";
+  }
+
+  const int32_t status = ExtendGlassFrame(window.Id(), 50, 0, 50, 25);
+  if (glass) {
+    EXPECT_EQ(status, ExtendFrameIntoClientArea(window.Id(), 50, 0, 50, 25));
+  } else {
+    EXPECT_EQ(status, CompositionDisabled);
+  }
+  EXPECT_EQ(ExtendGlassFrame(window.Id(), 0, 0, 0, 0),
+            ExtendFrameIntoClientArea(window.Id(), 0, 0, 0, 0));
+  if (UnderWine()) {
+    EXPECT_EQ(ExtendGlassFrame(window.Id(), 0, 0, 0, 0), 0);
   }
 }
 
