@@ -38,6 +38,7 @@ THostServices TProgramServices::HostServices(std::vector<std::string> arguments)
     return OpenInBrowser(address, *Associations, *Launcher);
   };
   services.EnableBlurBehind = EnableBlurBehind;
+  services.ExtendGlassFrame = ExtendGlassFrame;
   return services;
 }
 

@@ -28,4 +28,12 @@ constexpr int32_t BlurRequestFailed = -2147467259;
 int32_t EnableBlurBehind(uint64_t windowId, bool enable, const TBlurRegion& region,
                          bool transitionOnMaximized, uint32_t flags);
 
+// The glass frame: the system's window frame drawn into the client area by
+// the margins, only while the desktop composes windows (a window manager may
+// take the margins and draw no glass at all, as Wine's does). 0 or more when
+// the frame now reaches in; negative when no glass is drawn, and
+// BlurServiceMissing where the system has no such frame (Linux). Switching
+// the frame off (all margins 0) is always passed on.
+int32_t ExtendGlassFrame(uint64_t windowId, int left, int top, int right, int bottom);
+
 }  // namespace vantorel

@@ -23,7 +23,7 @@ inline constexpr const wchar_t* AboutWindowClass = L"VantorelAboutWindow";
 // Extends the window frame into the client area by the margins (left, top,
 // right, bottom); 0 or more when the frame now reaches in, negative when the
 // desktop draws no glass (composition off or no window manager). The
-// program hands in the blur service's ExtendGlassFrame.
+// program hands in the platform's ExtendGlassFrame.
 using TExtendFrame =
     std::function<int32_t(uint64_t windowId, int left, int top, int right, int bottom)>;
 

@@ -14,7 +14,6 @@
 #include "gui/win32/menuskin.h"
 #include "gui/win32/trayicon.h"
 #include "gui/win32/widetext.h"
-#include "platform/win32/blur.h"
 
 namespace vantorel {
 namespace {
@@ -297,7 +296,7 @@ void TWin32Host::ShowAbout() {
   services.SystemInfo = S.SystemInfo;
   services.OpenInBrowser = S.OpenInBrowser;
   services.EnableBlurBehind = S.EnableBlurBehind;
-  services.ExtendFrame = ExtendGlassFrame;
+  services.ExtendFrame = S.ExtendGlassFrame;
   services.Guard = [this](const std::function<void()>& handler) { Guard(handler); };
   // Alt+F4 is swallowed here too, as everywhere in the program.
   services.Filter = [this](const MSG& message) { return FilterKey(message); };

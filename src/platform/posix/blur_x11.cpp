@@ -93,4 +93,9 @@ int32_t EnableBlurBehind(uint64_t windowId, bool enable, const TBlurRegion& regi
   return 0;
 }
 
+// X11 window managers draw no frame into a window's client area.
+int32_t ExtendGlassFrame(uint64_t, int, int, int, int) {
+  return BlurServiceMissing;
+}
+
 }  // namespace vantorel

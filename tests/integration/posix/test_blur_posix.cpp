@@ -148,6 +148,15 @@ TEST_F(BlurTest, NoCompositorMeansNoService) {
   EXPECT_EQ(BlurHint(), std::nullopt);
 }
 
+// Even with a compositor: no X11 window manager draws its frame into a
+// window, so the About window keeps its own look.
+TEST_F(BlurTest, NoGlassFrameOnLinux) {
+  StartCompositor();
+  TDisplayOverride display(DisplayName.c_str());
+  EXPECT_EQ(ExtendGlassFrame(Window, 50, 0, 50, 25), BlurServiceMissing);
+  EXPECT_EQ(ExtendGlassFrame(Window, 0, 0, 0, 0), BlurServiceMissing);
+}
+
 TEST_F(BlurTest, NotOnX11MeansNoService) {
   StartCompositor();
   struct TCase {
