@@ -1,4 +1,4 @@
-#include "gui/programservices.h"
+#include "programs/programservices.h"
 
 #include <chrono>
 #include <utility>

@@ -5,11 +5,14 @@ import os
 import re
 import socket
 import subprocess
+import sys
 import time
 import unittest
 
-import harness
-from harness import Desktop, open_menu_and_choose, wait_for
+# The harness is shared with the Windows program's tests, one folder up.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness  # noqa: E402
+from harness import Desktop, open_menu_and_choose, wait_for  # noqa: E402
 
 ABOUT, EXIT = 6, 5
 

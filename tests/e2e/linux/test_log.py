@@ -4,10 +4,13 @@ import os
 import signal
 import stat
 import struct
+import sys
 import unittest
 
-import harness
-from harness import Desktop, busy_child, wait_for
+# The harness is shared with the Windows program's tests, one folder up.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness  # noqa: E402
+from harness import Desktop, busy_child, wait_for  # noqa: E402
 
 
 def write_settings(desktop, busy_alert, save_log, log_file):

@@ -1,11 +1,14 @@
 """The tray menu of the real program, driven as a user drives it."""
 
 import os
+import sys
 import time
 import unittest
 
-import harness
-from harness import Desktop, open_menu_and_choose, wait_for
+# The harness is shared with the Windows program's tests, one folder up.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness  # noqa: E402
+from harness import Desktop, open_menu_and_choose, wait_for  # noqa: E402
 
 PAUSE, BUSY_ALERT, SAVE_LOG, START_AT_LOGIN, EXIT, ABOUT = 1, 2, 3, 4, 5, 6
 SELECT = (206, 210, 219)

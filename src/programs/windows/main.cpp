@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/loadsampler.h"
-#include "gui/programservices.h"
+#include "programs/programservices.h"
 #include "gui/win32/trayhost.h"
 #include "gui/win32/widetext.h"
 #include "platform/base/systemtext.h"

@@ -4,11 +4,14 @@ display."""
 
 import os
 import signal
+import sys
 import unittest
 
-import harness
-from harness import Desktop, open_menu_and_choose, wait_for
-from test_log import LogDesktopCase, events, write_settings
+# The harness is shared with the Windows program's tests, one folder up.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness  # noqa: E402
+from harness import Desktop, open_menu_and_choose, wait_for  # noqa: E402
+from test_log import LogDesktopCase, events, write_settings  # noqa: E402
 
 EXIT = 5
 

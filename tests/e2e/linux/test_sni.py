@@ -7,10 +7,13 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import unittest
 
-import harness
-from harness import Desktop, wait_for
+# The harness is shared with the Windows program's tests, one folder up.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness  # noqa: E402
+from harness import Desktop, wait_for  # noqa: E402
 
 SNI_HOST = os.environ.get("VANTOREL_SNI_HOST")
 SIZES = [16, 22, 24, 32, 48]

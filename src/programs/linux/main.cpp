@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/loadsampler.h"
-#include "gui/programservices.h"
+#include "programs/programservices.h"
 #include "gui/qt/trayhost.h"
 #include "platform/perfdata.h"
 #include "platform/posix/session.h"
