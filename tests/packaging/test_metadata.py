@@ -42,7 +42,7 @@ class MetadataTest(unittest.TestCase):
         self.assertIn("\nExec=vantorel\n", entry)
         # The program names its windows after the same entry.
         self.assertIn('setDesktopFileName(QStringLiteral("%s"))' % self.app_id,
-                      read("src", "gui", "qt", "main.cpp"))
+                      read("src", "programs", "linux", "main.cpp"))
         self.assertEqual(self.metainfo.findtext("provides/binary"), "vantorel")
 
     def test_licence_is_mit_everywhere(self):

@@ -7,19 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "fake_systeminfo.h"
 #include "gui/hostservices.h"
 #include "mainform_fakes.h"
 #include "platform/blur.h"
 #include "platform/sysinfo.h"
 
 namespace vantorel::testing {
-
-// The facts the About window shows; the host must not ask the computer itself.
-class TFixedSystemInfo final : public ISystemInfo {
- public:
-  std::optional<uint32_t> TempVolumeSerialNumber() override { return 0x1234ABCDu; }
-  std::optional<std::string> ComputerName() override { return std::string("desk"); }
-};
 
 // Everything the host needs, from fakes; a test takes out what it checks.
 inline THostServices FakeServices(TScriptedSampler& sampler, TFakeTone& tone,

@@ -8,6 +8,7 @@
 
 #include "about/aboutform.h"
 #include "about/machineid.h"
+#include "fake_systeminfo.h"
 #include "platform/base/systemtext.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
@@ -15,11 +16,7 @@
 namespace vantorel {
 namespace {
 
-class TFakeSystemInfo final : public ISystemInfo {
- public:
-  std::optional<uint32_t> TempVolumeSerialNumber() override { return 0x0BADF00Du; }
-  std::optional<std::string> ComputerName() override { return std::string("studio-pc"); }
-};
+using testing::TFakeSystemInfo;
 
 struct TBlurCall {
   uint64_t WindowId;

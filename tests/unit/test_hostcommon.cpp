@@ -25,7 +25,7 @@ struct TServiceFakes {
   TMemoryRegistry Registry{Journal};
   TFakeAutostart Autostart;
   TStdioLogFiles LogFiles;
-  TFixedSystemInfo System;
+  TFakeSystemInfo System;
   THostServices Services() {
     return FakeServices(Sampler, Tone, Registry, Autostart, LogFiles, System);
   }

@@ -6,23 +6,14 @@
 #include <vector>
 
 #include "about/machineid.h"
+#include "fake_systeminfo.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
 
 namespace vantorel {
 namespace {
 
-class TFakeSystemInfo final : public ISystemInfo {
- public:
-  TFakeSystemInfo(std::optional<uint32_t> serial, std::optional<std::string> name)
-      : Serial(serial), Name(std::move(name)) {}
-  std::optional<uint32_t> TempVolumeSerialNumber() override { return Serial; }
-  std::optional<std::string> ComputerName() override { return Name; }
-
- private:
-  std::optional<uint32_t> Serial;
-  std::optional<std::string> Name;
-};
+using testing::TFakeSystemInfo;
 
 std::vector<std::string> SplitFields(const std::string& text) {
   std::vector<std::string> fields;

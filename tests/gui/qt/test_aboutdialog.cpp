@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "about/aboutform.h"
+#include "fake_systeminfo.h"
 #include "gui/qt/aboutdialog.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
@@ -28,6 +29,8 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::Keybo
 
 namespace vantorel {
 namespace {
+
+using testing::TFakeSystemInfo;
 
 // Shows the window and lets the event loop run until it is on screen.
 bool ShowAndWait(QWidget& window) {
@@ -57,15 +60,6 @@ void Click(QWidget* control) {
   QApplication::sendEvent(window, &release);
   QApplication::processEvents();
 }
-
-// Facts the owner hands in; the dialog must not ask the computer itself.
-class TFakeSystemInfo final : public ISystemInfo {
- public:
-  std::optional<uint32_t> TempVolumeSerialNumber() override { return Serial; }
-  std::optional<std::string> ComputerName() override { return Name; }
-  std::optional<uint32_t> Serial = 0x0BADF00Du;
-  std::optional<std::string> Name = std::string("studio-pc");
-};
 
 struct TPlacement {
   const char* Name;

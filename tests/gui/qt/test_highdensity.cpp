@@ -20,6 +20,7 @@
 #include "gui/qt/trayhost.h"
 #include "host_fakes.h"
 #include "mainform_fakes.h"
+#include "qt_host_fixture.h"
 
 namespace vantorel::testing {
 namespace {
@@ -68,7 +69,7 @@ TEST(HighDensity, TheScreenIsOfTwiceTheDensity) {
 }
 
 TEST(HighDensity, AboutPicturesAreDrawnFromTheirSourcesAtTwiceTheirSize) {
-  TFixedSystemInfo system;
+  TFakeSystemInfo system;
   TAboutDialog dialog(nullptr, system, NoBrowser(), NoBlur());
   struct TPictureCase {
     const char* Name;
@@ -88,7 +89,7 @@ TEST(HighDensity, AboutPicturesAreDrawnFromTheirSourcesAtTwiceTheirSize) {
 }
 
 TEST(HighDensity, ButtonGlyphsAreDrawnFromTheirSourcesAtTwiceTheirSize) {
-  TFixedSystemInfo system;
+  TFakeSystemInfo system;
   TAboutDialog dialog(nullptr, system, NoBrowser(), NoBlur());
   struct TGlyphCase {
     const char* Button;
@@ -115,13 +116,8 @@ TEST(HighDensity, ButtonGlyphsAreDrawnFromTheirSourcesAtTwiceTheirSize) {
   }
 }
 
-class TrayIconTest : public ::testing::Test {
+class TrayIconTest : public TQtHostFixture {
  protected:
-  TrayIconTest() {
-    Host = std::make_unique<TTrayHost>(
-        FakeServices(Sampler, Tone, Registry, Autostart, LogFiles, System));
-  }
-
   // Where the gauge pixel (x, y) of a tray image lies in a picture that
   // shows it enlarged scale times from (left, top); the rest is transparent.
   static void ExpectGauge(const QImage& picture, int index, int scale, int left, int top) {
@@ -144,15 +140,6 @@ class TrayIconTest : public ::testing::Test {
         }
       }
   }
-
-  TJournal Journal;
-  TScriptedSampler Sampler;
-  TFakeTone Tone;
-  TMemoryRegistry Registry{Journal};
-  TFakeAutostart Autostart;
-  TStdioLogFiles LogFiles;
-  TFixedSystemInfo System;
-  std::unique_ptr<TTrayHost> Host;
 };
 
 // A StatusNotifierItem host is sent every size the icon lists, each drawn at

@@ -26,6 +26,7 @@
 #include "gui/qt/trayhost.h"
 #include "host_fakes.h"
 #include "mainform_fakes.h"
+#include "qt_host_fixture.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
 
@@ -51,12 +52,8 @@ int OpenMessageBoxes() {
   return count;
 }
 
-class TrayHostTest : public ::testing::Test {
+class TrayHostTest : public TQtHostFixture {
  protected:
-  TrayHostTest() {
-    Host = std::make_unique<TTrayHost>(
-        FakeServices(Sampler, Tone, Registry, Autostart, LogFiles, System, &BlurRequests));
-  }
   ~TrayHostTest() override {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (qobject_cast<QMessageBox*>(widget)) delete widget;
@@ -93,16 +90,6 @@ class TrayHostTest : public ::testing::Test {
     for (int round = 0; round < 1000 && Sampler.Samples < until; ++round) Spin();
     ASSERT_GE(Sampler.Samples, until);
   }
-
-  TJournal Journal;
-  TScriptedSampler Sampler;
-  TFakeTone Tone;
-  TMemoryRegistry Registry{Journal};
-  TFakeAutostart Autostart;
-  TStdioLogFiles LogFiles;
-  TFixedSystemInfo System;
-  int BlurRequests = 0;
-  std::unique_ptr<TTrayHost> Host;
 };
 
 TEST_F(TrayHostTest, AltF4IsSwallowedInEveryFocusedWindowOnceTheHookIsInstalled) {
@@ -318,7 +305,7 @@ TEST_P(MissingServiceTest, IsNamedWhenTheHostIsMade) {
   TMemoryRegistry registry{journal};
   TFakeAutostart autostart;
   TStdioLogFiles logFiles;
-  TFixedSystemInfo system;
+  TFakeSystemInfo system;
   TTrayHostServices services = FakeServices(sampler, tone, registry, autostart, logFiles, system);
   GetParam().Remove(services);
   try {

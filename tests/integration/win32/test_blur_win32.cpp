@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "about/aboutform.h"
+#include "fake_systeminfo.h"
 #include "platform/blur.h"
 #include "platform/sysinfo.h"
 #include "platform/win32/blur.h"
 
 namespace vantorel {
 namespace {
+
+using testing::TFakeSystemInfo;
 
 constexpr char ChildFlag[] = "--blur-child";
 constexpr int32_t NotImplemented = static_cast<int32_t>(0x80004001);  // E_NOTIMPL
@@ -51,12 +54,6 @@ class TWindow {
   HWND Handle;
 };
 
-class TNoSystemInfo : public ISystemInfo {
- public:
-  std::optional<uint32_t> TempVolumeSerialNumber() override { return std::nullopt; }
-  std::optional<std::string> ComputerName() override { return std::nullopt; }
-};
-
 // The About window's show step with the real blur call.
 TAboutForm ShownAboutForm(ISystemInfo& system, uint64_t windowId) {
   TAboutForm form(
@@ -68,7 +65,7 @@ TAboutForm ShownAboutForm(ISystemInfo& system, uint64_t windowId) {
 int RunChild() {
   // Without the library: report the status and the look taken.
   TWindow window;
-  TNoSystemInfo system;
+  TFakeSystemInfo system{std::nullopt, std::nullopt};
   const TAboutForm form = ShownAboutForm(system, window.Id());
   const int32_t extend = ExtendFrameIntoClientArea(window.Id(), 50, 0, 50, 25);
   const bool flat = form.BlurStatus == BlurServiceMissing && extend == BlurServiceMissing &&
@@ -128,7 +125,7 @@ TEST(BlurWin32Test, GlassFrameOnlyWhileTheDesktopComposes) {
 // The service exists, so even a refused request keeps the glass look.
 TEST(BlurWin32Test, AboutWindowKeepsGlassWhenTheServiceAnswers) {
   TWindow window;
-  TNoSystemInfo system;
+  TFakeSystemInfo system{std::nullopt, std::nullopt};
   const TAboutForm form = ShownAboutForm(system, window.Id());
   EXPECT_NE(form.BlurStatus, BlurServiceMissing);
   EXPECT_EQ(form.Color, TAboutForm::GlassColor);

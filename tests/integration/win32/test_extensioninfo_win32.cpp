@@ -10,6 +10,7 @@
 
 #include "about/aboutform.h"
 #include "about/extensioninfo.h"
+#include "fake_systeminfo.h"
 #include "integration/win32/winfixture.h"
 #include "platform/assocview.h"
 #include "platform/base/systemtext.h"
@@ -17,6 +18,8 @@
 
 namespace vantorel {
 namespace {
+
+using testing::TFakeSystemInfo;
 
 const std::string FileExtsHtm =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.htm";
@@ -72,12 +75,6 @@ std::wstring Recorded(const std::function<bool()>& start, bool& started) {
   return line;
 }
 
-class TFixedSystem final : public ISystemInfo {
- public:
-  std::optional<uint32_t> TempVolumeSerialNumber() override { return 0x1234ABCD; }
-  std::optional<std::string> ComputerName() override { return "BUILD-PC"; }
-};
-
 // ".htm" chosen by the user for the fake browser, as the Explorer records
 // it; what was there before comes back afterwards.
 class BrowserStartTest : public ::testing::Test {
@@ -118,7 +115,7 @@ class BrowserStartTest : public ::testing::Test {
 };
 
 TEST_F(BrowserStartTest, AboutLinksArriveUnchanged) {
-  TFixedSystem system;
+  TFakeSystemInfo system{0x1234ABCDu, "BUILD-PC"};
   std::vector<std::string> opened;
   TAboutForm form(
       system,

@@ -22,6 +22,7 @@
 #include "about/aboutform.h"
 #include "about/gradient.h"
 #include "dibcanvas.h"
+#include "fake_systeminfo.h"
 #include "gui/win32/aboutwindow.h"
 #include "gui/win32/pictures.h"
 #include "gui/win32/trayhost.h"
@@ -33,12 +34,7 @@
 namespace vantorel {
 namespace {
 
-// Facts the owner hands in; the window must not ask the computer itself.
-class TFakeSystemInfo final : public ISystemInfo {
- public:
-  std::optional<uint32_t> TempVolumeSerialNumber() override { return 0x0BADF00Du; }
-  std::optional<std::string> ComputerName() override { return std::string("studio-pc"); }
-};
+using testing::TFakeSystemInfo;
 
 struct TBlurCall {
   uint64_t WindowId;

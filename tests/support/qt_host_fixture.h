@@ -1,0 +1,31 @@
+#pragma once
+// A Qt tray host made from fakes, for the Qt renderer's tests: each fake is
+// a member the test can look into.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gui/qt/trayhost.h"
+#include "host_fakes.h"
+#include "mainform_fakes.h"
+
+namespace vantorel::testing {
+
+class TQtHostFixture : public ::testing::Test {
+ protected:
+  TQtHostFixture()
+      : Host(std::make_unique<TTrayHost>(
+            FakeServices(Sampler, Tone, Registry, Autostart, LogFiles, System, &BlurRequests))) {}
+
+  TJournal Journal;
+  TScriptedSampler Sampler;
+  TFakeTone Tone;
+  TMemoryRegistry Registry{Journal};
+  TFakeAutostart Autostart;
+  TStdioLogFiles LogFiles;
+  TFakeSystemInfo System;
+  int BlurRequests = 0;
+  std::unique_ptr<TTrayHost> Host;
+};
+
+}  // namespace vantorel::testing
