@@ -30,8 +30,10 @@ class IPerfDataSource {
   virtual bool QueryVersion() = 0;
 };
 
-// The operating system's own source. Never returns nullptr; a source that
-// cannot reach its data shows that as a failing Query.
+// Windows' own source, the registry's performance data; there is none on
+// Linux, whose program samples processor times (platform/processortimes.h).
+// Never returns nullptr; a source that cannot reach its data shows that as a
+// failing Query.
 std::unique_ptr<IPerfDataSource> CreatePerfDataSource();
 
 }  // namespace vantorel
