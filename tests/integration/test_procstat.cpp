@@ -41,6 +41,29 @@ TEST(ProcStatParser, ReadsTheCpuLines) {
   }
 }
 
+TEST(ProcStatParser, NumbersUpToTheTopOfSixtyFourBits) {
+  const struct {
+    const char* Number;
+    bool Counts;
+    uint64_t Idle;
+  } cases[] = {
+      {"1234567890123456789", true, 1234567890123456789u},    // nineteen digits
+      {"18446744073709551615", true, 18446744073709551615u},  // the largest
+      {"18446744073709551616", false, 0},                     // one more
+      {"000000000000000000000000042", true, 42},              // leading zeros
+      {"99999999999999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Number);
+    TProcessorTimesReading s;
+    const std::string text = std::string("cpu0 0 0 0 ") + c.Number + "\nintr 1\n";
+    EXPECT_EQ(ParseProcStat(text, s).Usable, c.Counts);
+    if (c.Counts) {
+      EXPECT_EQ(s.Processors[0].Idle, c.Idle);
+    }
+  }
+}
+
 TEST(ProcStatParser, ReusesItsStorageAndForgetsOldLines) {
   TProcessorTimesReading s;
   const TProcStatParse first = ParseProcStat("cpu 1 1 1 1\ncpu0 1 1 1 1\ncpu5 1 1 1 1\n", s);

@@ -11,10 +11,14 @@ bool IsDigit(char c) {
 // Reads an unsigned decimal at pos; false on no digits or overflow.
 bool ReadNumber(std::string_view line, size_t& pos, uint64_t& value) {
   if (pos >= line.size() || !IsDigit(line[pos])) return false;
+  // Nineteen digits always fit in 64 bits; only longer numbers need the
+  // check, which costs a division per digit.
+  constexpr size_t SafeDigits = 19;
+  const size_t start = pos;
   uint64_t v = 0;
   while (pos < line.size() && IsDigit(line[pos])) {
     const uint64_t digit = static_cast<uint64_t>(line[pos] - '0');
-    if (v > (UINT64_MAX - digit) / 10) return false;
+    if (pos - start >= SafeDigits && v > (UINT64_MAX - digit) / 10) return false;
     v = v * 10 + digit;
     ++pos;
   }
