@@ -8,11 +8,8 @@ namespace vantorel {
 
 // Result codes of IPerfDataSource::Query, numbered as the Windows registry
 // numbers them.
-inline constexpr uint32_t PerfQueryOk = 0;            // ERROR_SUCCESS
-inline constexpr uint32_t PerfQueryFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
-inline constexpr uint32_t PerfQueryInvalidData = 13;  // ERROR_INVALID_DATA
-inline constexpr uint32_t PerfQueryReadFault = 30;    // ERROR_READ_FAULT
-inline constexpr uint32_t PerfQueryMoreData = 234;    // ERROR_MORE_DATA
+inline constexpr uint32_t PerfQueryOk = 0;          // ERROR_SUCCESS
+inline constexpr uint32_t PerfQueryMoreData = 234;  // ERROR_MORE_DATA
 
 class IPerfDataSource {
  public:

@@ -82,13 +82,16 @@ const TContractCase Cases[] = {
     {"ReadingAgainAllocatesNothing",
      [](IProcessorTimesSource& source) {
        TProcessorTimesReading r;
-       ASSERT_TRUE(source.Read(r));
        AllocationCount = 0;
        CountAllocations = true;
-       bool ok = true;
-       for (int n = 0; n < 200; ++n) ok = source.Read(r) && ok;
+       const bool first = source.Read(r);
+       const long sizing = AllocationCount.exchange(0);
+       bool again = true;
+       for (int n = 0; n < 200; ++n) again = source.Read(r) && again;
        CountAllocations = false;
-       EXPECT_TRUE(ok);
+       ASSERT_TRUE(first);
+       EXPECT_GT(sizing, 0);  // the first reading sizes its storage: the count sees it
+       EXPECT_TRUE(again);
        EXPECT_EQ(AllocationCount.load(), 0);
      }},
     {"BusyTimeShowsBetweenReadings",

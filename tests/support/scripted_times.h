@@ -1,7 +1,8 @@
 #pragma once
 // A processor times source that hands out whatever reading the test put in
 // it, and counts how often it was read. A failing read leaves the reading
-// spoilt, as a real source may leave it half written.
+// spoilt, as a parser may leave it half written, or as it was, as a source
+// that fails before it writes does.
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -29,13 +30,16 @@ inline TProcessorTimesReading Reading(TProcessorTimes all,
 class TScriptedTimesSource : public IProcessorTimesSource {
  public:
   std::optional<TProcessorTimesReading> Next;  // nullopt: reading fails
+  bool SpoilsOnFailure = true;
   int Reads = 0;
 
   bool Read(TProcessorTimesReading& reading) override {
     ++Reads;
     if (!Next) {
-      reading.All = Offline();
-      reading.Count = 0;
+      if (SpoilsOnFailure) {
+        reading.All = Offline();
+        reading.Count = 0;
+      }
       return false;
     }
     reading = *Next;

@@ -138,18 +138,29 @@ TEST_F(TimeLoad, FailedFirstReadingLeavesTheCountUnsetAndReadsAgain) {
 
 // A failed reading after a good one counts as the last reading again, as a
 // block source's failed fetch repeats the last block: every load reads 0,
-// and the next good reading is measured from the last good one.
-TEST_F(TimeLoad, FailedLaterReadingRepeatsTheLastOne) {
-  Sample(Reading(Times(0, 0), {Times(0, 0)}));
-  Sample(Reading(Times(5, 10), {Times(5, 10)}));
-  EXPECT_DOUBLE_EQ(Sampler.ProcessorLoad(0), 0.5);
-  Source.Next.reset();
-  EXPECT_EQ(MessageOf([&] { Sampler.SampleProcessors(); }), "");
-  EXPECT_EQ(Sampler.ProcessorLoad(0), 0.0);
-  EXPECT_EQ(Sampler.ProcessorLoad(1), 0.0);
-  Sample(Reading(Times(6, 20), {Times(6, 20)}));
-  EXPECT_DOUBLE_EQ(Sampler.ProcessorLoad(0), 0.9);
-  EXPECT_DOUBLE_EQ(Sampler.ProcessorLoad(1), 0.9);
+// and the next good reading is measured from the last good one. Whatever
+// the failed reading left in its storage plays no part.
+TEST(TimeLoadFailure, FailedLaterReadingRepeatsTheLastOne) {
+  for (const bool spoils : {true, false}) {
+    SCOPED_TRACE(spoils ? "reading left spoilt" : "reading left as it was");
+    testfixture::TScriptedTimesSource source;
+    source.SpoilsOnFailure = spoils;
+    TTimeLoadSampler sampler(source);
+    const auto sample = [&](const TProcessorTimesReading& reading) {
+      source.Next = reading;
+      sampler.SampleProcessors();
+    };
+    sample(Reading(Times(0, 0), {Times(0, 0)}));
+    sample(Reading(Times(5, 10), {Times(5, 10)}));
+    EXPECT_DOUBLE_EQ(sampler.ProcessorLoad(0), 0.5);
+    source.Next.reset();
+    EXPECT_EQ(MessageOf([&] { sampler.SampleProcessors(); }), "");
+    EXPECT_EQ(sampler.ProcessorLoad(0), 0.0);
+    EXPECT_EQ(sampler.ProcessorLoad(1), 0.0);
+    sample(Reading(Times(6, 20), {Times(6, 20)}));
+    EXPECT_DOUBLE_EQ(sampler.ProcessorLoad(0), 0.9);
+    EXPECT_DOUBLE_EQ(sampler.ProcessorLoad(1), 0.9);
+  }
 }
 
 TEST_F(TimeLoad, IndexBounds) {
