@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cpuload/cpuload.h"
-#include "platform/perfdata.h"
+#include "platform/processortimes.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void PreadProcStat(benchmark::State& state, bool cold) {
 }
 
 void SampleAndEveryLoad(benchmark::State& state, bool cold) {
-  auto source = vantorel::CreatePerfDataSource();
+  auto source = vantorel::CreateProcessorTimesSource();
   vantorel::StartLoadSampling(*source);
   vantorel::SampleProcessors();
   vantorel::SampleProcessors();

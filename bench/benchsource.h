@@ -4,7 +4,7 @@
 // shipped program does.
 #include <memory>
 
-#include "platform/perfdata.h"
+#include "platform/processortimes.h"
 
 namespace vantorel {
 
@@ -17,8 +17,8 @@ enum class TBenchPattern {
   Still,
 };
 
-// Takes each block from inner, then overwrites every instance's counter.
-std::unique_ptr<IPerfDataSource> CreateBenchSource(std::unique_ptr<IPerfDataSource> inner,
-                                                   TBenchPattern pattern);
+// Takes each reading from inner, then overwrites every processor's times.
+std::unique_ptr<IProcessorTimesSource> CreateBenchSource(
+    std::unique_ptr<IProcessorTimesSource> inner, TBenchPattern pattern);
 
 }  // namespace vantorel

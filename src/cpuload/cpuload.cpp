@@ -1,8 +1,10 @@
 #include "cpuload/cpuload.h"
 
+#include <optional>
 #include <vector>
 
 #include "cpuload/filetime.h"
+#include "cpuload/timeload.h"
 #include "platform/perflayout.h"
 
 namespace vantorel {
@@ -16,10 +18,6 @@ constexpr int32_t BufferStep = 4096;
 // Far beyond any real block; stops a source that keeps asking for more from
 // eating all memory.
 constexpr int64_t MaxBufferSize = int64_t{64} << 20;
-
-const char* const NoProcessorObject = "Unable to locate the \"Processor\" performance object";
-const char* const NoProcessorCounter =
-    "Unable to locate the \"% of CPU usage\" performance counter";
 
 struct TSamplerState {
   IPerfDataSource* Source = nullptr;
@@ -37,6 +35,8 @@ struct TSamplerState {
 };
 
 TSamplerState State;
+// Set while the module samples per-processor times instead of blocks.
+std::optional<TTimeLoadSampler> Times;
 
 // Bounds-checked reads over the fetched bytes. Positions are 64-bit so that
 // adding 32-bit lengths cannot wrap.
@@ -96,6 +96,7 @@ void Fetch() {
 }  // namespace
 
 void StartLoadSampling(IPerfDataSource& source) {
+  Times.reset();
   TSamplerState& s = State;
   s = TSamplerState{};
   s.PerfBuffer.assign(InitialBufferSize, 0);
@@ -104,7 +105,17 @@ void StartLoadSampling(IPerfDataSource& source) {
   if (!source.QueryVersion()) Fail("Can't get the Windows version");
 }
 
+void StartLoadSampling(IProcessorTimesSource& source) {
+  State = TSamplerState{};
+  Times.emplace(source);
+}
+
+void StartLoadSampling(const TProcessorSource& source) {
+  std::visit([](const auto& s) { StartLoadSampling(*s); }, source);
+}
+
 void SampleProcessors() {
+  if (Times) return Times->SampleProcessors();
   Fetch();
   TSamplerState& s = State;
   const TBlockReader r(s.PerfBuffer.data(), s.PerfDataLength);
@@ -208,14 +219,16 @@ void SampleProcessors() {
 }
 
 int32_t ProcessorCount() {
+  if (Times) return Times->ProcessorCount();
   if (State.InstanceCount == -1) SampleProcessors();
   return State.InstanceCount;
 }
 
 double ProcessorLoad(int32_t index) {
+  if (Times) return Times->ProcessorLoad(index);
   TSamplerState& s = State;
   if (s.InstanceCount == -1) SampleProcessors();
-  if (index < 0 || index >= s.InstanceCount) Fail("CPU index out of bounds");
+  if (index < 0 || index >= s.InstanceCount) Fail(CpuIndexOutOfBounds);
   // A single sample has nothing to compare with.
   if (s.CompleteSamples < 2) return 0.0;
   if (s.CurrentTime == s.PreviousTime) return 0.0;
@@ -232,6 +245,7 @@ double ProcessorLoad(int32_t index) {
 }
 
 void StopLoadSampling() {
+  Times.reset();
   State = TSamplerState{};
 }
 

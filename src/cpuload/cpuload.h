@@ -1,24 +1,36 @@
 #pragma once
 // The processor load sampler: a module with one state, driven from the GUI
-// thread. Each sample fetches the performance data block, finds the
-// processor object and its idle-time counter, and keeps the previous and the
-// current value of every instance with the two samples' time stamps.
+// thread, over one of two kinds of source. Windows' performance data comes as
+// a block: each sample fetches it, finds the processor object and its
+// idle-time counter, and keeps the previous and the current value of every
+// instance with the two samples' time stamps. Per-processor times (Linux,
+// and Windows where that object is missing) go to TTimeLoadSampler, which
+// divides busy by total time.
 #include <cstdint>
-#include <stdexcept>
+#include <memory>
+#include <variant>
 
+#include "cpuload/loaderror.h"
 #include "platform/perfdata.h"
+#include "platform/processortimes.h"
 
 namespace vantorel {
 
-class ELoadSamplingError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// An executable's processor source, owned, of either kind.
+using TProcessorSource =
+    std::variant<std::unique_ptr<IPerfDataSource>, std::unique_ptr<IProcessorTimesSource>>;
 
 // Resets the state (8192-byte buffer, no count, times 0) and keeps a
 // pointer to source, which must outlive sampling. Raises when the source
 // cannot read the system's version.
 void StartLoadSampling(IPerfDataSource& source);
+
+// Resets the state and samples per-processor times from now on (see
+// cpuload/timeload.h for their rules); source must outlive sampling.
+void StartLoadSampling(IProcessorTimesSource& source);
+
+// Either of the above, on whichever source holds.
+void StartLoadSampling(const TProcessorSource& source);
 
 // Takes one sample. A block that does not bear out its own lengths and
 // offsets, or has an impossible time stamp, counts as a block without the
@@ -33,7 +45,7 @@ int32_t ProcessorCount();
 // two complete samples exist and whenever their time stamps are equal.
 double ProcessorLoad(int32_t index);
 
-// Releases the buffer and the value arrays and forgets the source.
+// Releases the buffers and the value arrays and forgets the source.
 void StopLoadSampling();
 
 }  // namespace vantorel

@@ -8,11 +8,8 @@ namespace vantorel {
 
 // Result codes of IPerfDataSource::Query, numbered as the Windows registry
 // numbers them.
-inline constexpr uint32_t PerfQueryOk = 0;            // ERROR_SUCCESS
-inline constexpr uint32_t PerfQueryFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
-inline constexpr uint32_t PerfQueryInvalidData = 13;  // ERROR_INVALID_DATA
-inline constexpr uint32_t PerfQueryReadFault = 30;    // ERROR_READ_FAULT
-inline constexpr uint32_t PerfQueryMoreData = 234;    // ERROR_MORE_DATA
+inline constexpr uint32_t PerfQueryOk = 0;          // ERROR_SUCCESS
+inline constexpr uint32_t PerfQueryMoreData = 234;  // ERROR_MORE_DATA
 
 class IPerfDataSource {
  public:
@@ -30,8 +27,10 @@ class IPerfDataSource {
   virtual bool QueryVersion() = 0;
 };
 
-// The operating system's own source. Never returns nullptr; a source that
-// cannot reach its data shows that as a failing Query.
+// Windows' own source, the registry's performance data; there is none on
+// Linux, whose program samples processor times (platform/processortimes.h).
+// Never returns nullptr; a source that cannot reach its data shows that as a
+// failing Query.
 std::unique_ptr<IPerfDataSource> CreatePerfDataSource();
 
 }  // namespace vantorel

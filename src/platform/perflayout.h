@@ -1,63 +1,44 @@
 #pragma once
 // The layout of the block that an IPerfDataSource delivers, as our own
 // description: little-endian, lengths in bytes, every offset counted from the
-// start of the structure that holds the field. It is the sources' contract,
-// so both the sampler's walk and the sources that write blocks use it. Only
-// the fields that either side touches are named.
+// start of the structure that holds the field. Only the fields that the
+// sampler's walk reads, or that the tests check, are named.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace vantorel::perflayout {
 
 // The whole block.
 inline constexpr size_t BlockSignature = 0;  // "PERF" in UTF-16
-inline constexpr size_t BlockLittleEndian = 8;
-inline constexpr size_t BlockVersion = 12;
-inline constexpr size_t BlockRevision = 16;
 inline constexpr size_t BlockTotalByteLength = 20;
 inline constexpr size_t BlockHeaderLength = 24;
 inline constexpr size_t BlockNumObjectTypes = 28;
-inline constexpr size_t BlockDefaultObject = 32;
 inline constexpr size_t BlockSystemTime = 36;  // eight 16-bit fields
-inline constexpr size_t BlockSize = 88;        // what our writer puts before the first object
+inline constexpr size_t BlockSize = 88;        // the header's fixed part
 
 // One object type.
 inline constexpr size_t ObjectTotalByteLength = 0;
 inline constexpr size_t ObjectDefinitionLength = 4;
 inline constexpr size_t ObjectHeaderLength = 8;
 inline constexpr size_t ObjectNameTitleIndex = 12;
-inline constexpr size_t ObjectDetailLevel = 28;
 inline constexpr size_t ObjectNumCounters = 32;
-inline constexpr size_t ObjectDefaultCounter = 36;
 inline constexpr size_t ObjectNumInstances = 40;
 inline constexpr size_t ObjectSize = 64;
 
 // One counter definition.
 inline constexpr size_t CounterByteLength = 0;
 inline constexpr size_t CounterNameTitleIndex = 4;
-inline constexpr size_t CounterDetailLevel = 24;
-inline constexpr size_t CounterType = 28;
-inline constexpr size_t CounterSize = 32;
 inline constexpr size_t CounterOffset = 36;
-inline constexpr size_t CounterDefinitionSize = 40;
 
-// One instance definition; its name (UTF-16, NUL-terminated) follows it.
+// One instance definition.
 inline constexpr size_t InstanceByteLength = 0;
-inline constexpr size_t InstanceUniqueId = 12;
-inline constexpr size_t InstanceNameOffset = 16;
-inline constexpr size_t InstanceNameLength = 20;
-inline constexpr size_t InstanceSize = 24;
 
 // The counter block after each instance; values follow its length field.
 inline constexpr size_t CounterBlockByteLength = 0;
 
 inline constexpr uint32_t ProcessorObjectIndex = 238;
-inline constexpr uint32_t ProcessorTimeCounterIndex = 6;
 // A 100 ns timer that counts idle time: its load is 1 - delta/elapsed.
-inline constexpr uint32_t Timer100nsInverse = 0x20570500;
-inline constexpr int32_t NoUniqueId = -1;
-inline constexpr uint32_t DetailNovice = 100;
+inline constexpr uint32_t ProcessorTimeCounterIndex = 6;
 
 // Byte-wise so the layout reads the same on any host.
 inline uint32_t Get32(const uint8_t* p) {
@@ -69,16 +50,6 @@ inline uint16_t Get16(const uint8_t* p) {
 }
 inline uint64_t Get64(const uint8_t* p) {
   return static_cast<uint64_t>(Get32(p)) | static_cast<uint64_t>(Get32(p + 4)) << 32;
-}
-inline void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void Put64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 }  // namespace vantorel::perflayout

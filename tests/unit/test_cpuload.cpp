@@ -4,10 +4,12 @@
 #include <cctype>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "cpuload/cpuload.h"
 #include "cpuload/filetime.h"
+#include "scripted_times.h"
 #include "unit/perfblock_builder.h"
 
 namespace vantorel {
@@ -455,6 +457,31 @@ TEST_F(Sampler, OnlyTheFieldsItNeedsMatter) {
   SampleProcessors();
   EXPECT_DOUBLE_EQ(ProcessorLoad(0), 0.5);
   EXPECT_DOUBLE_EQ(ProcessorLoad(1), 0.0);
+}
+
+// The module samples the kind of source it was started on last, and nothing
+// once stopped.
+TEST(SamplerModule, SamplesTheSourceItWasStartedOn) {
+  auto blocks = std::make_unique<TFakeSource>();
+  blocks->Block = BuildBlock({TObjectSpec{238, {6}, {0, 0, 0, 0}}}, At(0, 0));
+  TFakeSource& blockSource = *blocks;
+  auto times = std::make_unique<testfixture::TScriptedTimesSource>();
+  times->Next = testfixture::Reading(testfixture::Times(0, 0), {testfixture::Times(0, 0)});
+  testfixture::TScriptedTimesSource& timesSource = *times;
+  const TProcessorSource blockKind = std::move(blocks);
+  const TProcessorSource timesKind = std::move(times);
+
+  StartLoadSampling(timesKind);
+  EXPECT_EQ(ProcessorCount(), 2);
+  StartLoadSampling(blockKind);
+  EXPECT_EQ(ProcessorCount(), 4);
+  StartLoadSampling(timesKind);
+  EXPECT_EQ(ProcessorCount(), 2);
+  EXPECT_EQ(blockSource.OfferedSizes.size(), 1u);
+  EXPECT_EQ(timesSource.Reads, 2);
+  StopLoadSampling();
+  EXPECT_EQ(MessageOf([] { ProcessorCount(); }), NoObject);
+  EXPECT_EQ(timesSource.Reads, 2);
 }
 
 }  // namespace

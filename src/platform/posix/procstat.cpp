@@ -11,10 +11,14 @@ bool IsDigit(char c) {
 // Reads an unsigned decimal at pos; false on no digits or overflow.
 bool ReadNumber(std::string_view line, size_t& pos, uint64_t& value) {
   if (pos >= line.size() || !IsDigit(line[pos])) return false;
+  // Nineteen digits always fit in 64 bits; only longer numbers need the
+  // check, which costs a division per digit.
+  constexpr size_t SafeDigits = 19;
+  const size_t start = pos;
   uint64_t v = 0;
   while (pos < line.size() && IsDigit(line[pos])) {
     const uint64_t digit = static_cast<uint64_t>(line[pos] - '0');
-    if (v > (UINT64_MAX - digit) / 10) return false;
+    if (pos - start >= SafeDigits && v > (UINT64_MAX - digit) / 10) return false;
     v = v * 10 + digit;
     ++pos;
   }
@@ -22,7 +26,7 @@ bool ReadNumber(std::string_view line, size_t& pos, uint64_t& value) {
   return true;
 }
 
-bool ParseTicks(std::string_view line, size_t pos, TCpuTicks& ticks) {
+bool ParseTicks(std::string_view line, size_t pos, TProcessorTimes& ticks) {
   uint64_t fields[8] = {};
   int count = 0;
   while (count < 8) {
@@ -41,12 +45,11 @@ bool ParseTicks(std::string_view line, size_t pos, TCpuTicks& ticks) {
 
 }  // namespace
 
-bool ParseProcStat(std::string_view text, TProcStatSnapshot& out) {
-  out.All = TCpuTicks{};
-  for (auto& c : out.Cpus) c.Present = false;
-  out.CpuSlots = 0;
-  out.Complete = false;
-  bool any = false;
+TProcStatParse ParseProcStat(std::string_view text, TProcessorTimesReading& out) {
+  out.All = TProcessorTimes{};
+  for (auto& c : out.Processors) c.Present = false;
+  out.Count = 0;
+  TProcStatParse result;
   bool inCpuLines = false;
   size_t start = 0;
   while (start < text.size()) {
@@ -57,7 +60,7 @@ bool ParseProcStat(std::string_view text, TProcStatSnapshot& out) {
     if (line.substr(0, 3) != "cpu") {
       // The cpu lines come first and together; nothing after them matters.
       if (inCpuLines) {
-        out.Complete = true;
+        result.Complete = true;
         break;
       }
       continue;
@@ -65,20 +68,20 @@ bool ParseProcStat(std::string_view text, TProcStatSnapshot& out) {
     inCpuLines = true;
     size_t pos = 3;
     if (pos < line.size() && line[pos] == ' ') {
-      if (ParseTicks(line, pos, out.All)) any = true;
+      if (ParseTicks(line, pos, out.All)) result.Usable = true;
       continue;
     }
     uint64_t n = 0;
     if (!ReadNumber(line, pos, n) || n >= MaxProcStatCpus) continue;
-    TCpuTicks ticks;
+    TProcessorTimes ticks;
     if (!ParseTicks(line, pos, ticks)) continue;
     const auto index = static_cast<uint32_t>(n);
-    if (index >= out.Cpus.size()) out.Cpus.resize(index + 1);
-    out.Cpus[index] = ticks;
-    if (index + 1 > out.CpuSlots) out.CpuSlots = index + 1;
-    any = true;
+    if (index >= out.Processors.size()) out.Processors.resize(index + 1);
+    out.Processors[index] = ticks;
+    if (index + 1 > out.Count) out.Count = index + 1;
+    result.Usable = true;
   }
-  return any;
+  return result;
 }
 
 }  // namespace vantorel

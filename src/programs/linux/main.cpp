@@ -12,15 +12,12 @@
 #include <memory>
 
 #include "app/loadsampler.h"
-#include "programs/programservices.h"
 #include "gui/qt/trayhost.h"
-#include "platform/perfdata.h"
 #include "platform/posix/session.h"
+#include "programs/processorsource.h"
+#include "programs/programservices.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#if defined(VANTOREL_BENCH_FLIP) || defined(VANTOREL_BENCH_STILL)
-#include "benchsource.h"
-#endif
 
 using namespace vantorel;
 
@@ -62,16 +59,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::unique_ptr<IPerfDataSource> source = CreatePerfDataSource();
-#if defined(VANTOREL_BENCH_FLIP)
-  // The benchmark's build that changes the shown level on every tick.
-  source = CreateBenchSource(std::move(source), TBenchPattern::Flip);
-#elif defined(VANTOREL_BENCH_STILL)
-  // The benchmark's build whose shown level never changes.
-  source = CreateBenchSource(std::move(source), TBenchPattern::Still);
-#endif
+  const TProcessorSource source = CreateProgramProcessorSource();
   try {
-    StartLoadSampling(*source);
+    StartLoadSampling(source);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vantorel: %s\n", error.what());
     return 1;

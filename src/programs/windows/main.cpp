@@ -13,14 +13,11 @@
 #include <vector>
 
 #include "app/loadsampler.h"
-#include "programs/programservices.h"
 #include "gui/win32/trayhost.h"
 #include "gui/win32/widetext.h"
 #include "platform/base/systemtext.h"
-#include "platform/perfdata.h"
-#ifdef VANTOREL_WINE_CPU_SOURCE
-#include "platform/win32/testing/ntprocsource.h"
-#endif
+#include "programs/processorsource.h"
+#include "programs/programservices.h"
 
 using namespace vantorel;
 
@@ -44,24 +41,15 @@ std::vector<std::string> Arguments() {
   return result;
 }
 
-std::unique_ptr<IPerfDataSource> ProcessorSource() {
-#ifdef VANTOREL_WINE_CPU_SOURCE
-  // Wine's performance data has no processor object.
-  return CreateNtProcessorSource();
-#else
-  return CreatePerfDataSource();
-#endif
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 
-  auto source = ProcessorSource();
+  const TProcessorSource source = CreateProgramProcessorSource();
   try {
-    StartLoadSampling(*source);
+    StartLoadSampling(source);
   } catch (const std::exception& error) {
     ErrorBox(error.what());
     return 1;

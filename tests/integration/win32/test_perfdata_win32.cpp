@@ -1,5 +1,4 @@
-// The system's performance data under the real registry call, and the
-// kernel-fed processor source that stands in for it under Wine.
+// The system's performance data under the real registry call.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,7 +8,6 @@
 #include "cpuload/cpuload.h"
 #include "platform/perfdata.h"
 #include "platform/perflayout.h"
-#include "platform/win32/testing/ntprocsource.h"
 
 namespace vantorel {
 namespace {
@@ -106,62 +104,6 @@ TEST(RegistryPerfDataTest, GrowingBySteps) {
   ASSERT_EQ(result, PerfQueryOk);
   EXPECT_GE(rounds, 1);
   EXPECT_EQ(pl::Get32(buffer.data() + pl::BlockTotalByteLength), size);
-}
-
-TEST(NtProcessorSourceTest, BlockHasOneInstancePerProcessorAndTheTotal) {
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  const uint32_t processors = info.dwNumberOfProcessors;
-  auto source = CreateNtProcessorSource();
-
-  uint32_t size = 16;
-  std::vector<uint8_t> buffer(size, 0);
-  ASSERT_EQ(source->Query(buffer.data(), size), PerfQueryMoreData);
-  ASSERT_GT(size, 16u);
-  buffer.assign(size, 0);
-  const uint32_t needed = size;
-  ASSERT_EQ(source->Query(buffer.data(), size), PerfQueryOk);
-  EXPECT_EQ(size, needed);
-  const uint8_t* p = buffer.data();
-  EXPECT_EQ(pl::Get32(p + pl::BlockTotalByteLength), size);
-  EXPECT_EQ(pl::Get32(p + pl::BlockNumObjectTypes), 1u);
-  const uint8_t* object = p + pl::Get32(p + pl::BlockHeaderLength);
-  EXPECT_EQ(pl::Get32(object + pl::ObjectNameTitleIndex), pl::ProcessorObjectIndex);
-  ASSERT_EQ(pl::Get32(object + pl::ObjectNumInstances), processors + 1);
-  const uint8_t* counter = object + pl::Get32(object + pl::ObjectHeaderLength);
-  EXPECT_EQ(pl::Get32(counter + pl::CounterNameTitleIndex), pl::ProcessorTimeCounterIndex);
-  EXPECT_EQ(pl::Get32(counter + pl::CounterType), pl::Timer100nsInverse);
-
-  const uint8_t* instance = object + pl::Get32(object + pl::ObjectDefinitionLength);
-  for (uint32_t i = 0; i <= processors; ++i) {
-    const std::u16string name = Text16(instance + pl::Get32(instance + pl::InstanceNameOffset));
-    const std::string expected = i < processors ? std::to_string(i) : "_Total";
-    EXPECT_EQ(name, std::u16string(expected.begin(), expected.end()));
-    const uint8_t* block = instance + pl::Get32(instance + pl::InstanceByteLength);
-    instance = block + pl::Get32(block + pl::CounterBlockByteLength);
-  }
-  EXPECT_EQ(instance, p + size);
-}
-
-TEST(NtProcessorSourceTest, SamplerReadsLoadsBetweenNoneAndFull) {
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  auto source = CreateNtProcessorSource();
-  StartLoadSampling(*source);
-  SampleProcessors();
-  ASSERT_EQ(ProcessorCount(), static_cast<int32_t>(info.dwNumberOfProcessors) + 1);
-  // Some work between the samples, so that the interval is not empty.
-  volatile uint64_t spin = 0;
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 300) spin = spin + 1;
-  SampleProcessors();
-  for (int32_t i = 0; i < ProcessorCount(); ++i) {
-    const double load = ProcessorLoad(i);
-    std::printf("load of instance %d: %.3f\n", i, load);
-    EXPECT_GE(load, 0.0) << i;
-    EXPECT_LE(load, 1.0) << i;
-  }
-  StopLoadSampling();
 }
 
 }  // namespace

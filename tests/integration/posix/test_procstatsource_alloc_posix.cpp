@@ -72,7 +72,7 @@ long AllocationsOver(int samples) {
 }
 
 TEST(SteadyStateSampling, AllocatesNothingOnTheRealProc) {
-  auto source = CreatePerfDataSource();
+  auto source = CreateProcessorTimesSource();
   StartLoadSampling(*source);
   SampleProcessors();  // the first samples size the buffers
   SampleProcessors();
@@ -102,7 +102,7 @@ TEST(SteadyStateSampling, AllocatesNothingWithManyProcessors) {
 
 TEST(SteadyStateSampling, TheCounterSeesAllocations) {
   // Shows the counter works: a sample that has to size its buffers allocates.
-  auto source = CreatePerfDataSource();
+  auto source = CreateProcessorTimesSource();
   Allocations = 0;
   Counting = true;
   StartLoadSampling(*source);
