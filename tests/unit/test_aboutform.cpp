@@ -11,6 +11,7 @@
 #include "support/fixedtexts.h"
 #include "support/machineid.h"
 #include "support/textconv.h"
+#include "vantorel_version.h"
 
 namespace vantorel {
 namespace {
@@ -70,7 +71,7 @@ TEST(AboutFormTest, CreationSetsCaptionsAndHints) {
   EXPECT_EQ(site.substr(0, 7), u"http://");
   EXPECT_EQ(form.TolvaneCaption, u"  " + site.substr(7) + u"  ");
 
-  EXPECT_EQ(form.InfoCaption, u"version 2.7 (build 027000)\r\n\r\n" +
+  EXPECT_EQ(form.InfoCaption, u"version " + AnsiToWide(ProgramVersion) + u"\r\n\r\n" +
                                   AnsiToWide(DecodeText(InfoText1)) + u"\r\n" +
                                   AnsiToWide(DecodeText(InfoText2)));
   EXPECT_EQ(form.HomeHint, u"Visit our home page");
@@ -161,7 +162,8 @@ TEST(AboutFormTest, ContactAddressParsesBackIntoItsParts) {
 
   // What remains is the identification string, nothing percent-encoded.
   EXPECT_EQ(rest, MachineIdString(system));
-  EXPECT_EQ(DecodeText(rest), DecodeText(MachineIdPrefix) + "|0BADF00D|0|027000|studio-pc|");
+  EXPECT_EQ(DecodeText(rest),
+            DecodeText(MachineIdPrefix) + "|0BADF00D|0|" + BuildNumber + "|studio-pc|");
   EXPECT_EQ(address.find('%'), std::string::npos);
 }
 

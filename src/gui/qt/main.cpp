@@ -18,6 +18,7 @@
 #include "platform/posix/session.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "vantorel_version.h"
 #if defined(VANTOREL_BENCH_FLIP) || defined(VANTOREL_BENCH_STILL)
 #include "benchsource.h"
 #endif
@@ -26,7 +27,7 @@ using namespace vantorel;
 
 namespace {
 
-constexpr const char* VersionText = "2.7 (build 027000)";
+constexpr const char* VersionText = ProgramVersion;
 constexpr int NoTrayNoticeDelay = 5000;
 
 void PrintHelp() {
