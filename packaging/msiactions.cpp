@@ -3,17 +3,18 @@
 // - CloseRunningCopies, before the files are checked for use: asks the copy
 //   of the program that runs from the installed file to close, as a close
 //   from outside does (WM_CLOSE to its hidden main window), and waits for it
-//   to end. Windows' own Restart Manager would also find it, but only once a
-//   file is in use, only on Windows, and it cannot tell a copy started from
-//   elsewhere (the zip) from ours.
+//   to end. Windows Installer's Restart Manager support would find it too,
+//   but only on Windows and only once the file is seen in use; Wine has
+//   none, and deletes a running program's file, leaving the copy running.
+//   A copy started from elsewhere (the zip) is left alone.
 // - RemoveLoginEntry, once a removal is done: deletes the program's "Start
 //   with Windows" value from the Run key if it starts the installed file.
 // - RememberLoginEntry and RestoreLoginEntry, around an upgrade's removal of
 //   the older version: keep that value (see below).
-// Both read the installed program's path from the property
-// VANTOREL_PROGRAM, which the package sets once the folders are known.
-// Neither fails the installation: a copy that will not close is left to
-// Windows Installer's handling of files in use.
+// All read the installed program's path from the property VANTOREL_PROGRAM,
+// which the package sets once the folders are known. None fails the
+// installation: a copy that will not close is left to Windows Installer's
+// handling of files in use.
 // clang-format off
 #include <windows.h>
 #include <msi.h>
@@ -141,9 +142,12 @@ namespace {
 
 // The program's "Start with Windows" value: its name and command line.
 struct TLoginEntry {
-  HKEY Key = nullptr;
+  HKEY Key = nullptr;  // the Run key, open for reading and writing
   std::wstring Name;
   std::wstring Command;  // empty when there is none
+  TLoginEntry() = default;
+  TLoginEntry(const TLoginEntry&) = delete;
+  TLoginEntry& operator=(const TLoginEntry&) = delete;
   ~TLoginEntry() {
     if (Key) RegCloseKey(Key);
   }
