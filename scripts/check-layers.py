@@ -41,6 +41,9 @@ ALLOWED = {
     "programs": GUI | {"programs", "gui/qt", "gui/win32", "platform/posix", "platform/win32"},
 }
 
+# Made by the build (cmake/version.cmake), for any file that shows the version.
+GENERATED = {"vantorel_version.h"}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
@@ -72,7 +75,7 @@ def main() -> int:
             if "/" not in target:
                 # A file beside it is its own folder's; anything else comes
                 # from an include path of some other part of the tree.
-                if not (path.parent / target).is_file():
+                if not (path.parent / target).is_file() and target not in GENERATED:
                     faults.append(f"{relative}: includes {target} from outside src/")
                 continue
             to = folder_of(target, folders | {"bench", "tests"})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages that are missing, in two lists:
-#   scripts/deps.sh run    what building, running and packaging the program need
-#   scripts/deps.sh test   that and everything the tests need (the default)
+# Installs the Debian/Ubuntu packages that are missing, in three lists:
+#   scripts/deps.sh run      what building, running and packaging the program need
+#   scripts/deps.sh windows  what building the Windows program and its packages needs
+#   scripts/deps.sh test     the first two and everything the tests need (the default)
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -10,12 +11,19 @@ RUN_PACKAGES=(
   libasound2-dev libx11-dev
 )
 
+# The cross compiler, the SVG renderer for the pictures, msitools for the
+# MSI (wixl builds it, msibuild and msiinfo edit and read it) and the signer.
+WINDOWS_PACKAGES=(
+  cmake g++-mingw-w64-x86-64-posix librsvg2-bin python3
+  msitools wixl osslsigncode
+)
+
 TEST_PACKAGES=(
   clang
-  g++-mingw-w64-x86-64-posix wine wine64
+  wine wine64
+  openssl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb openbox trayer xdotool x11-utils imagemagick desktop-file-utils fonts-dejavu-core
-  librsvg2-bin
   locales
   appstream lintian
   dbus-daemon haskell-status-notifier-item-utils
@@ -24,8 +32,9 @@ TEST_PACKAGES=(
 
 case "${1:-test}" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
-  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  windows) PACKAGES=("${WINDOWS_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [run|test|windows]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -6,6 +6,7 @@
 #include "platform/base/systemtext.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "vantorel_version.h"
 
 namespace vantorel {
 
@@ -21,8 +22,8 @@ void TAboutForm::FormCreate() {
   // The label shows the address without its scheme ("http://").
   const std::u16string site = AnsiToWide(DecodeText(MakerSiteAddress));
   TolvaneCaption = u"  " + (site.size() > 7 ? site.substr(7) : std::u16string()) + u"  ";
-  InfoCaption = u"version 2.7 (build 027000)\r\n\r\n" + AnsiToWide(DecodeText(InfoText1)) +
-                u"\r\n" + AnsiToWide(DecodeText(InfoText2));
+  InfoCaption = u"version " + AnsiToWide(ProgramVersion) + u"\r\n\r\n" +
+                AnsiToWide(DecodeText(InfoText1)) + u"\r\n" + AnsiToWide(DecodeText(InfoText2));
   HomeHint = u"Visit our home page";
   DonateHint = u"Support " + AnsiToWide(DecodeText(ProductName)) + u" today!";
   ContactHint = u"Send us your comments or suggestions";

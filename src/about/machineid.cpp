@@ -4,6 +4,7 @@
 
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "vantorel_version.h"
 
 namespace vantorel {
 
@@ -20,7 +21,8 @@ std::string MachineIdString(ISystemInfo& system) {
   id += '|';
   id += TempVolumeSerial(system);
   id += "|0";
-  id += "|027000";
+  id += '|';
+  id += BuildNumber;
   id += '|';
   id += system.ComputerName().value_or("<noname>");
   id += '|';

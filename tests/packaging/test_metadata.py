@@ -60,8 +60,10 @@ class MetadataTest(unittest.TestCase):
         self.assertTrue(changelog.startswith("vantorel (%s) " % ARGS.version), changelog)
         printed = subprocess.run([ARGS.binary, "--version"], capture_output=True, text=True,
                                  check=True).stdout
-        major_minor = ".".join(ARGS.version.split(".")[:2])
-        self.assertIn(" %s " % major_minor, printed)
+        # The build number: the version in six digits, MMmPPP.
+        major, minor, patch = (int(part) for part in ARGS.version.split("."))
+        self.assertEqual(printed, "Vantorel %d.%d (build %02d%d%03d)\n"
+                         % (major, minor, major, minor, patch))
         self.assertIn('.TH VANTOREL 1 ', read("docs", "man", "vantorel.1"))
         self.assertIn('"Vantorel %s"' % ARGS.version, read("docs", "man", "vantorel.1"))
 

@@ -12,6 +12,7 @@
 #include "platform/base/systemtext.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "vantorel_version.h"
 
 namespace vantorel {
 namespace {
@@ -67,7 +68,7 @@ TEST(AboutFormTest, CreationSetsCaptionsAndHints) {
   EXPECT_EQ(site.substr(0, 7), u"http://");
   EXPECT_EQ(form.TolvaneCaption, u"  " + site.substr(7) + u"  ");
 
-  EXPECT_EQ(form.InfoCaption, u"version 2.7 (build 027000)\r\n\r\n" +
+  EXPECT_EQ(form.InfoCaption, u"version " + AnsiToWide(ProgramVersion) + u"\r\n\r\n" +
                                   AnsiToWide(DecodeText(InfoText1)) + u"\r\n" +
                                   AnsiToWide(DecodeText(InfoText2)));
   EXPECT_EQ(form.HomeHint, u"Visit our home page");
@@ -158,7 +159,8 @@ TEST(AboutFormTest, ContactAddressParsesBackIntoItsParts) {
 
   // What remains is the identification string, nothing percent-encoded.
   EXPECT_EQ(rest, MachineIdString(system));
-  EXPECT_EQ(DecodeText(rest), DecodeText(MachineIdPrefix) + "|0BADF00D|0|027000|studio-pc|");
+  EXPECT_EQ(DecodeText(rest),
+            DecodeText(MachineIdPrefix) + "|0BADF00D|0|" + BuildNumber + "|studio-pc|");
   EXPECT_EQ(address.find('%'), std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 #include "fake_systeminfo.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "vantorel_version.h"
 
 namespace vantorel {
 namespace {
@@ -75,8 +76,8 @@ TEST_P(MachineIdStringTest, FieldsInOrderEachFollowedByBar) {
   const std::string plain = DecodeText(encoded);
   EXPECT_EQ(EncodeText(plain), encoded);
 
-  const std::string expected =
-      DecodeText(MachineIdPrefix) + "|" + c.ExpectedSerial + "|0|027000|" + c.ExpectedName + "|";
+  const std::string expected = DecodeText(MachineIdPrefix) + "|" + c.ExpectedSerial + "|0|" +
+                               BuildNumber + "|" + c.ExpectedName + "|";
   EXPECT_EQ(plain, expected);
   ASSERT_FALSE(plain.empty());
   EXPECT_EQ(plain.back(), '|');
@@ -86,7 +87,7 @@ TEST_P(MachineIdStringTest, FieldsInOrderEachFollowedByBar) {
   EXPECT_EQ(fields[0], DecodeText(MachineIdPrefix));
   EXPECT_EQ(fields[1], c.ExpectedSerial);
   EXPECT_EQ(fields[2], "0");
-  EXPECT_EQ(fields[3], "027000");
+  EXPECT_EQ(fields[3], BuildNumber);
   EXPECT_EQ(fields[4], c.ExpectedName);
   EXPECT_EQ(fields[5], "");
 }

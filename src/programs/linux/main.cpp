@@ -18,12 +18,13 @@
 #include "programs/programservices.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "vantorel_version.h"
 
 using namespace vantorel;
 
 namespace {
 
-constexpr const char* VersionText = "2.7 (build 027000)";
+constexpr const char* VersionText = ProgramVersion;
 constexpr int NoTrayNoticeDelay = 5000;
 
 void PrintHelp() {

@@ -155,7 +155,11 @@ class AboutTest(unittest.TestCase):
         fields = tool("decode", query[len(expected_start):]).split("|")
         self.assertEqual(fields[0], tool("fixed", "MachineIdPrefix"))
         self.assertRegex(fields[1], r"^[0-9A-F]{8}$")
-        self.assertEqual(fields[2:], ["0", "027000", socket.gethostname(), ""])
+        # The build number is the one `--version` prints.
+        printed = subprocess.run([harness.BINARY, "--version"], capture_output=True, text=True,
+                                 check=True).stdout
+        build = re.search(r"\(build (\d{6})\)", printed).group(1)
+        self.assertEqual(fields[2:], ["0", build, socket.gethostname(), ""])
 
     def test_close_box_closes_it_and_the_program_goes_on(self):
         window = self.open_about()

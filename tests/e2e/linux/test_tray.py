@@ -151,11 +151,13 @@ class NoDisplayTest(unittest.TestCase):
         self.assertIn("display", result.stderr)
 
     def test_help_and_version_print_and_exit(self):
-        for flag, needle in (("--help", "Usage"), ("--version", "2.7")):
+        # packaging_test_metadata holds the version itself to the project's.
+        for flag, pattern in (("--help", r"^Usage"),
+                              ("--version", r"^Vantorel \d+\.\d \(build \d{6}\)\n$")):
             result = subprocess.run([harness.BINARY, flag], capture_output=True, text=True,
                                     timeout=20, env={"PATH": os.environ.get("PATH", "")})
             self.assertEqual(result.returncode, 0)
-            self.assertIn(needle, result.stdout)
+            self.assertRegex(result.stdout, pattern)
 
 
 if __name__ == "__main__":

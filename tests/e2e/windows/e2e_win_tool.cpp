@@ -2,8 +2,17 @@
 // lists the program's windows as Windows sees them (the hidden main window,
 // message boxes with their text, the About window with its client area),
 // posts a message to a window, and decodes the stored texts the tests
-// compare with. Output is UTF-8, one record a line.
+// compare with. For the installer's tests it reads what Windows itself
+// reads: a shortcut, a program's version record, the user's folders and
+// Windows Installer's list of installed products. Output is UTF-8, one
+// record a line.
+// clang-format off
 #include <windows.h>
+#include <msi.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +105,105 @@ BOOL CALLBACK ListWindow(HWND window, LPARAM) {
   return TRUE;
 }
 
+std::wstring WideArgument(const char* text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  std::wstring out(static_cast<size_t>(size > 0 ? size - 1 : 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
+  return out;
+}
+
+// target TARGET / arguments ARGS / folder WORKING-FOLDER / icon FILE,INDEX /
+// description TEXT, as the shell reads them from a .lnk file.
+int PrintShortcut(const std::wstring& path) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  int result = 1;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+      SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
+    wchar_t text[INFOTIPSIZE]{};
+    int index = 0;
+    link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
+    std::printf("target\t%s\n", Field(text).c_str());
+    text[0] = 0;
+    link->GetArguments(text, INFOTIPSIZE);
+    std::printf("arguments\t%s\n", Field(text).c_str());
+    text[0] = 0;
+    link->GetWorkingDirectory(text, MAX_PATH);
+    std::printf("folder\t%s\n", Field(text).c_str());
+    text[0] = 0;
+    link->GetIconLocation(text, MAX_PATH, &index);
+    std::printf("icon\t%s,%d\n", Field(text).c_str(), index);
+    text[0] = 0;
+    link->GetDescription(text, INFOTIPSIZE);
+    std::printf("description\t%s\n", Field(text).c_str());
+    result = 0;
+  }
+  if (file) file->Release();
+  if (link) link->Release();
+  CoUninitialize();
+  return result;
+}
+
+// The fixed file version of a program's version record: "2.7.0.0".
+int PrintFileVersion(const std::wstring& path) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  if (size == 0) return 1;
+  std::string block(size, '\0');
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT length = 0;
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data()) ||
+      !VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info)
+    return 1;
+  std::printf("%u.%u.%u.%u\n", unsigned{HIWORD(info->dwFileVersionMS)},
+              unsigned{LOWORD(info->dwFileVersionMS)}, unsigned{HIWORD(info->dwFileVersionLS)},
+              unsigned{LOWORD(info->dwFileVersionLS)});
+  return 0;
+}
+
+// LOCALAPPDATA, the Start menu's Programs folder and APPDATA of this user.
+int PrintFolders() {
+  const struct {
+    const char* Name;
+    int Id;
+  } folders[] = {{"localappdata", CSIDL_LOCAL_APPDATA},
+                 {"programs", CSIDL_PROGRAMS},
+                 {"appdata", CSIDL_APPDATA}};
+  for (const auto& folder : folders) {
+    wchar_t path[MAX_PATH]{};
+    if (FAILED(SHGetFolderPathW(nullptr, folder.Id, nullptr, SHGFP_TYPE_CURRENT, path))) return 1;
+    std::printf("%s\t%s\n", folder.Name, Field(path).c_str());
+  }
+  return 0;
+}
+
+std::wstring ProductInfo(const wchar_t* product, const wchar_t* property) {
+  wchar_t value[1024]{};
+  DWORD size = 1024;
+  if (MsiGetProductInfoW(product, property, value, &size) != ERROR_SUCCESS) return L"-";
+  return value;
+}
+
+// One line per installed product of the upgrade code, as Windows Installer
+// lists them (the Apps list's source): code, name, version, publisher,
+// install location, icon, help link, about link.
+int PrintProducts(const std::wstring& upgradeCode) {
+  wchar_t product[39]{};
+  for (DWORD i = 0; MsiEnumRelatedProductsW(upgradeCode.c_str(), 0, i, product) == ERROR_SUCCESS;
+       ++i) {
+    std::printf("%s", Field(product).c_str());
+    for (const wchar_t* property :
+         {L"InstalledProductName", L"VersionString", L"Publisher", L"InstallLocation",
+          L"ProductIcon", L"HelpLink", L"URLInfoAbout"})
+      std::printf("\t%s", Field(ProductInfo(product, property)).c_str());
+    std::printf("\n");
+  }
+  return 0;
+}
+
 const char* StoredText(const std::string& name) {
   using namespace vantorel;
   if (name == "ProductName") return ProductName;
@@ -150,8 +258,13 @@ int main(int argc, char** argv) {
     std::fputs(vantorel::DecodeText(argv[2]).c_str(), stdout);
     return 0;
   }
+  if (command == "shortcut" && argc == 3) return PrintShortcut(WideArgument(argv[2]));
+  if (command == "fileversion" && argc == 3) return PrintFileVersion(WideArgument(argv[2]));
+  if (command == "folders" && argc == 2) return PrintFolders();
+  if (command == "products" && argc == 3) return PrintProducts(WideArgument(argv[2]));
   std::fprintf(stderr,
                "usage: e2e_win_tool windows | idle | post HWND MESSAGE [WPARAM] | fixed NAME | "
-               "stored NAME | decode TEXT\n");
+               "stored NAME | decode TEXT | shortcut LNK | fileversion EXE | folders | "
+               "products UPGRADE-CODE\n");
   return 2;
 }

@@ -5,10 +5,18 @@ the X tray over XEmbed by itself when a tray runs and Wine is not in
 virtual-desktop mode (a fresh prefix is not).
 
 Run as: python3 winharness.py --binary vantorel_wine_test.exe --tool
-e2e_win_tool.exe --browser fakebrowser.exe [unittest arguments]"""
+e2e_win_tool.exe --browser fakebrowser.exe [unittest arguments]
+
+The installer's tests (test_install.py) run only when given the build's
+package inputs, --packages BUILD/packaging/windows-inputs.json, from which
+they make their packages with scripts/windows-packages.py; --msi FILE tests
+a package made elsewhere (a release) in place of the one of the build's
+version, and --package-program EXE packages that program in place of the
+build's vantorel.exe (to try the tests with a test build)."""
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -24,6 +32,11 @@ from harness import Desktop, wait_for  # noqa: E402
 
 BROWSER = None
 DESKTOP = None
+# The installer's tests: the build's package inputs, a package to use in
+# place of the build version's, a program to package in place of the build's.
+PACKAGES = None
+MSI = None
+PACKAGE_PROGRAM = None
 
 SETTINGS_KEY = "HKCU\\Software\\Tolvane\\Vantorel"
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
@@ -33,6 +46,12 @@ WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
 def windows_path(path):
     """The path as Wine's programs see it: the Z: drive is the root folder."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def unescape(field):
+    """A field of e2e_win_tool's output as the text it stands for."""
+    escapes = {"n": "\n", "r": "\r", "t": "\t"}
+    return re.sub(r"\\(.)", lambda m: escapes.get(m.group(1), m.group(1)), field)
 
 
 class WineDesktop(Desktop):
@@ -57,7 +76,8 @@ class WineDesktop(Desktop):
         shutil.copy(harness.BINARY, self.program)
         self.record = os.path.join(self.root, "browser-record.txt")
         self.wine_env = dict(WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                             WINEDLLOVERRIDES="mscoree,mshtml=",
+                             # No Linux menu entries for the Start menu's shortcuts.
+                             WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d",
                              # The Western code page (1252), as the fixed texts expect.
                              LANG="C.UTF-8", LC_ALL="C.UTF-8",
                              VANTOREL_FAKEBROWSER_RECORD=windows_path(self.record))
@@ -96,11 +116,13 @@ class WineDesktop(Desktop):
         env.update(extra)
         return env
 
-    def start(self, *args, **env):
-        """Starts the program with wine; the process is the program's own."""
+    def start(self, *args, program=None, **env):
+        """Starts the program (or another copy, given as a Windows or Linux
+        path) with wine; the process is the program's own."""
         output = open(os.path.join(self.root, "output-%d.txt" % len(self.processes)), "wb")
         with output:
-            process = subprocess.Popen(["wine", self.program, *args], env=self.env(**env),
+            process = subprocess.Popen(["wine", program or self.program, *args],
+                                       env=self.env(**env),
                                        stdout=output, stderr=subprocess.STDOUT,
                                        stdin=subprocess.DEVNULL)
         process.output_path = output.name
@@ -167,6 +189,43 @@ class WineDesktop(Desktop):
         if status != 0:
             raise AssertionError("reg import failed: " + out)
 
+    # -- the installer -------------------------------------------------------
+    def records(self, *args):
+        """e2e_win_tool's output as lists of fields."""
+        return [[unescape(field) for field in line.split("\t")]
+                for line in self.tool(*args).splitlines()]
+
+    def folders(self):
+        """The user's LOCALAPPDATA, Start menu Programs and APPDATA folders."""
+        return dict(self.records("folders"))
+
+    def products(self, upgrade_code):
+        """What Windows Installer lists (as the Apps list does) for an upgrade
+        code: one dict per installed product."""
+        keys = ("code", "name", "version", "publisher", "location", "icon", "help", "about")
+        return [dict(zip(keys, record)) for record in self.records("products", upgrade_code)]
+
+    def shortcut(self, path):
+        """A .lnk file as the shell reads it: target, arguments, folder,
+        icon, description."""
+        return dict(self.records("shortcut", path))
+
+    def file_version(self, path):
+        return self.tool("fileversion", path).strip()
+
+    def unix_path(self, path):
+        """Where a C: path of the prefix is on this machine."""
+        drive, rest = path.split(":", 1)
+        assert drive.upper() == "C", path
+        return os.path.join(self.prefix, "drive_c", *[p for p in rest.split("\\") if p])
+
+    def msiexec(self, *args):
+        """Windows Installer's command line, to its end; its exit status
+        (under Wine the low byte of Windows' own)."""
+        return subprocess.run(["wine", "msiexec", *args], env=self.env(),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=300).returncode
+
     def install_fake_browser(self):
         """".htm" chosen for the fake browser, as the Explorer records a
         user's choice; it writes its command line where the tests read it."""
@@ -191,9 +250,10 @@ class WineDesktop(Desktop):
             return f.read().decode("utf-16-le")
 
     def visible_app_windows(self):
-        """The program's X windows on screen (the docked icon, menus, boxes)."""
+        """The program's X windows on screen (the docked icon, menus, boxes),
+        the test build's or an installed copy's."""
         out = self.x("xdotool", "search", "--onlyvisible", "--classname",
-                     "^vantorel_wine_test\\.exe$")
+                     "^vantorel(_wine_test)?\\.exe$")
         return [line for line in out.split() if line]
 
     # -- the program's life ---------------------------------------------------
@@ -230,10 +290,10 @@ class WineDesktop(Desktop):
         except AssertionError:
             return False
 
-    def start_and_wait_for_icon(self, *args):
+    def start_and_wait_for_icon(self, *args, program=None):
         """Starts the program and waits for its icon in the tray, drawn."""
         for attempt in range(4):
-            process = self.start(*args)
+            process = self.start(*args, program=program)
             wait_for(self.icon_geometry, timeout=60, what="the icon to dock")
             # Docked is not yet drawn, and a click before then can be lost.
             if self.icon_drawn(timeout=8):
@@ -295,9 +355,15 @@ def shared_desktop():
 def main():
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--browser", required=True)
+    parser.add_argument("--packages")
+    parser.add_argument("--msi")
+    parser.add_argument("--package-program")
     known, rest = parser.parse_known_args()
-    global BROWSER
+    global BROWSER, PACKAGES, MSI, PACKAGE_PROGRAM
     BROWSER = os.path.abspath(known.browser)
+    PACKAGES = known.packages and os.path.abspath(known.packages)
+    MSI = known.msi and os.path.abspath(known.msi)
+    PACKAGE_PROGRAM = known.package_program and os.path.abspath(known.package_program)
     sys.argv = [sys.argv[0]] + rest
     argv = harness.parse_binary()
     if not harness.TOOL:

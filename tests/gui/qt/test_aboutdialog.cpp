@@ -20,6 +20,7 @@
 #include "gui/qt/aboutdialog.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "vantorel_version.h"
 
 // QtGui's entry for key input as the window system delivers it (QtTest uses
 // the same); it also sets the modifier state that the application reports.
@@ -135,7 +136,8 @@ TEST_F(AboutDialogTest, TextsHintsAndFonts) {
   ASSERT_TRUE(prodName && tolvane && info);
   EXPECT_EQ(prodName->text(), QString::fromStdU16String(form.ProdNameCaption));
   EXPECT_EQ(tolvane->text(), QString::fromStdU16String(form.TolvaneCaption));
-  EXPECT_TRUE(info->text().startsWith(QStringLiteral("version 2.7 (build 027000)\n\n")));
+  EXPECT_TRUE(
+      info->text().startsWith(QStringLiteral("version %1\n\n").arg(QLatin1String(ProgramVersion))));
   EXPECT_FALSE(info->text().contains(QLatin1Char('\r')));
   EXPECT_TRUE(info->wordWrap());
   EXPECT_EQ(info->alignment(), Qt::AlignHCenter | Qt::AlignTop);
@@ -328,7 +330,8 @@ TEST_F(AboutDialogTest, ClicksOpenTheirAddresses) {
        [](const TAboutForm&) {
          return DecodeText(ContactPageAddress) + "?" + DecodeText(ContactNameKey) + ProductName +
                 "&" + DecodeText(ContactIdKey) +
-                EncodeText(DecodeText(MachineIdPrefix) + "|0BADF00D|0|027000|studio-pc|");
+                EncodeText(DecodeText(MachineIdPrefix) + "|0BADF00D|0|" + BuildNumber +
+                           "|studio-pc|");
        }},
       {"TolvaneLabel", [](const TAboutForm&) { return DecodeText(MakerSiteAddress); }},
   };
@@ -351,13 +354,15 @@ struct TFactsCase {
   const char* Name;
   std::optional<uint32_t> Serial;
   std::optional<std::string> ComputerName;
-  const char* IdFields;  // what follows the prefix, before encoding
+  std::string IdFields;  // what follows the prefix, before encoding
 };
 
 TEST_F(AboutDialogTest, ContactLinkCarriesTheFactsItWasGiven) {
   const TFactsCase cases[] = {
-      {"both known", 0x0000ABCDu, "build-box", "|0000ABCD|0|027000|build-box|"},
-      {"neither readable", std::nullopt, std::nullopt, "|00000000|0|027000|<noname>|"},
+      {"both known", 0x0000ABCDu, "build-box",
+       std::string("|0000ABCD|0|") + BuildNumber + "|build-box|"},
+      {"neither readable", std::nullopt, std::nullopt,
+       std::string("|00000000|0|") + BuildNumber + "|<noname>|"},
   };
   for (const TFactsCase& c : cases) {
     SCOPED_TRACE(c.Name);

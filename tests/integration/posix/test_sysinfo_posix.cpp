@@ -15,6 +15,7 @@
 #include "about/machineid.h"
 #include "platform/sysinfo.h"
 #include "support/codec.h"
+#include "vantorel_version.h"
 
 extern char** environ;
 
@@ -118,7 +119,8 @@ TEST(SystemInfoTest, UnreadableTempFolderGivesZeroSerial) {
     EXPECT_EQ(system->TempVolumeSerialNumber(), std::nullopt);
     EXPECT_EQ(TempVolumeSerial(*system), "00000000");
     const std::string plain = DecodeText(MachineIdString(*system));
-    EXPECT_NE(plain.find("|00000000|0|027000|"), std::string::npos) << plain;
+    EXPECT_NE(plain.find(std::string("|00000000|0|") + BuildNumber + "|"), std::string::npos)
+        << plain;
   }
   fs::remove_all(scratch);
 }
@@ -149,7 +151,8 @@ TEST(SystemInfoTest, LongestHostNameIsUsedWhole) {
       auto system = CreateSystemInfo();
       const bool same = system->ComputerName() == name;
       const bool whole =
-          DecodeText(MachineIdString(*system)).find("|027000|" + name + "|") != std::string::npos;
+          DecodeText(MachineIdString(*system))
+              .find("|" + std::string(BuildNumber) + "|" + name + "|") != std::string::npos;
       _exit(same && whole ? 0 : 1);
     }
     int status = 0;

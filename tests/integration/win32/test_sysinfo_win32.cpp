@@ -12,6 +12,7 @@
 #include "platform/sysinfo.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "vantorel_version.h"
 
 namespace vantorel {
 namespace {
@@ -84,7 +85,7 @@ TEST(SystemInfoWin32Test, IdentificationStringDecodesToThisComputersFacts) {
   char serial[9];
   std::snprintf(serial, sizeof serial, "%8.8X",
                 static_cast<unsigned>(*SerialOfFolder(TempFolder())));
-  EXPECT_EQ(plain, DecodeText(MachineIdPrefix) + "|" + serial + "|0|027000|" +
+  EXPECT_EQ(plain, DecodeText(MachineIdPrefix) + "|" + serial + "|0|" + BuildNumber + "|" +
                        Variable("COMPUTERNAME") + "|");
 }
 
@@ -105,7 +106,8 @@ TEST(SystemInfoWin32Test, UnreachableTemporaryFolderGivesNoSerial) {
     auto system = CreateSystemInfo();
     EXPECT_EQ(system->TempVolumeSerialNumber(), std::nullopt);
     const std::string plain = DecodeText(MachineIdString(*system));
-    EXPECT_NE(plain.find("|00000000|0|027000|"), std::string::npos) << plain;
+    EXPECT_NE(plain.find(std::string("|00000000|0|") + BuildNumber + "|"), std::string::npos)
+        << plain;
   }
 }
 

@@ -30,6 +30,7 @@
 #include "platform/win32/blur.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
+#include "vantorel_version.h"
 
 namespace vantorel {
 namespace {
@@ -201,7 +202,7 @@ class AboutWindowTest : public ::testing::Test {
   static std::string ContactAddress() {
     return DecodeText(ContactPageAddress) + "?" + DecodeText(ContactNameKey) + ProductName + "&" +
            DecodeText(ContactIdKey) +
-           EncodeText(DecodeText(MachineIdPrefix) + "|0BADF00D|0|027000|studio-pc|");
+           EncodeText(DecodeText(MachineIdPrefix) + "|0BADF00D|0|" + BuildNumber + "|studio-pc|");
   }
 
   TFakeSystemInfo System;
