@@ -42,4 +42,19 @@ inline THostServices FakeServices(TScriptedSampler& sampler, TFakeTone& tone,
   return services;
 }
 
+// The fakes a complete set of services refers to, for a test to look into.
+struct TServiceFakes {
+  TJournal Journal;
+  TScriptedSampler Sampler;
+  TFakeTone Tone;
+  TMemoryRegistry Registry{Journal};
+  TFakeAutostart Autostart;
+  TStdioLogFiles LogFiles;
+  TFakeSystemInfo System;
+  int BlurRequests = 0;
+  THostServices Services() {
+    return FakeServices(Sampler, Tone, Registry, Autostart, LogFiles, System, &BlurRequests);
+  }
+};
+
 }  // namespace vantorel::testing

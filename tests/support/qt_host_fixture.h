@@ -11,20 +11,10 @@
 
 namespace vantorel::testing {
 
-class TQtHostFixture : public ::testing::Test {
+class TQtHostFixture : public ::testing::Test, protected TServiceFakes {
  protected:
-  TQtHostFixture()
-      : Host(std::make_unique<TTrayHost>(
-            FakeServices(Sampler, Tone, Registry, Autostart, LogFiles, System, &BlurRequests))) {}
+  TQtHostFixture() : Host(std::make_unique<TTrayHost>(Services())) {}
 
-  TJournal Journal;
-  TScriptedSampler Sampler;
-  TFakeTone Tone;
-  TMemoryRegistry Registry{Journal};
-  TFakeAutostart Autostart;
-  TStdioLogFiles LogFiles;
-  TFakeSystemInfo System;
-  int BlurRequests = 0;
   std::unique_ptr<TTrayHost> Host;
 };
 

@@ -17,20 +17,6 @@
 namespace vantorel::testing {
 namespace {
 
-// The fakes a complete set of services refers to.
-struct TServiceFakes {
-  TJournal Journal;
-  TScriptedSampler Sampler;
-  TFakeTone Tone;
-  TMemoryRegistry Registry{Journal};
-  TFakeAutostart Autostart;
-  TStdioLogFiles LogFiles;
-  TFakeSystemInfo System;
-  THostServices Services() {
-    return FakeServices(Sampler, Tone, Registry, Autostart, LogFiles, System);
-  }
-};
-
 TEST(HostServicesCheck, ACompleteSetPasses) {
   TServiceFakes fakes;
   EXPECT_NO_THROW(CheckHostServices(fakes.Services()));
