@@ -32,17 +32,19 @@ void StartLoadSampling(IProcessorTimesSource& source);
 // Either of the above, on whichever source holds.
 void StartLoadSampling(const TProcessorSource& source);
 
-// Takes one sample. A block that does not bear out its own lengths and
-// offsets, or has an impossible time stamp, counts as a block without the
-// processor object; a failing sample changes neither values nor times.
+// Takes one sample. From blocks: a block that does not bear out its own
+// lengths and offsets, or has an impossible time stamp, counts as a block
+// without the processor object; a failing sample changes neither values nor
+// times.
 void SampleProcessors();
 
 // Number of instances (processors, then the total last); samples first
 // while it is not known yet.
 int32_t ProcessorCount();
 
-// Load of instance index between the last two samples, unclamped; 0.0 until
-// two complete samples exist and whenever their time stamps are equal.
+// Load of instance index between the last two samples; 0.0 until two
+// complete samples exist. From blocks it is unclamped, and 0.0 whenever the
+// two time stamps are equal.
 double ProcessorLoad(int32_t index);
 
 // Releases the buffers and the value arrays and forgets the source.
