@@ -3,37 +3,12 @@
 // per-processor times on Windows (under Wine). The same cases run on both.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 
+#include "allocationcount.h"
 #include "platform/processortimes.h"
-
-namespace {
-std::atomic<bool> CountAllocations{false};
-std::atomic<long> AllocationCount{0};
-}  // namespace
-
-// GCC takes the free() in the replaced operator delete for a mismatch with
-// operator new, although both are replaced together here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  if (CountAllocations.load()) ++AllocationCount;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace vantorel {
 namespace {
@@ -82,17 +57,16 @@ const TContractCase Cases[] = {
     {"ReadingAgainAllocatesNothing",
      [](IProcessorTimesSource& source) {
        TProcessorTimesReading r;
-       AllocationCount = 0;
-       CountAllocations = true;
+       testfixture::TAllocationCount allocations;
        const bool first = source.Read(r);
-       const long sizing = AllocationCount.exchange(0);
+       const long sizing = allocations.Take();
        bool again = true;
        for (int n = 0; n < 200; ++n) again = source.Read(r) && again;
-       CountAllocations = false;
+       const long steady = allocations.Stop();
        ASSERT_TRUE(first);
        EXPECT_GT(sizing, 0);  // the first reading sizes its storage: the count sees it
        EXPECT_TRUE(again);
-       EXPECT_EQ(AllocationCount.load(), 0);
+       EXPECT_EQ(steady, 0);
      }},
     {"BusyTimeShowsBetweenReadings",
      [](IProcessorTimesSource& source) {

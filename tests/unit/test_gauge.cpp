@@ -1,40 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocationcount.h"
 #include "app/gauge.h"
-
-// Counts heap allocations while a test asks for it, to show that a push
-// into a reserved history never allocates.
-namespace {
-std::atomic<bool> CountAllocations{false};
-std::atomic<long> AllocationCount{0};
-}  // namespace
-
-// GCC takes the free() in the replaced operator delete for a mismatch with
-// operator new, although both are replaced together here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  if (CountAllocations.load()) ++AllocationCount;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace vantorel {
 namespace {
@@ -196,11 +169,9 @@ TEST(PushLevel, ReservedHistoryNeverAllocates) {
   std::vector<int32_t> history;
   history.reserve(11);
   const int32_t* storage = history.data();
-  AllocationCount = 0;
-  CountAllocations = true;
+  testfixture::TAllocationCount allocations;
   for (int tick = 0; tick < 1000; ++tick) PushLevel(history, tick % 18);
-  CountAllocations = false;
-  EXPECT_EQ(AllocationCount.load(), 0);
+  EXPECT_EQ(allocations.Stop(), 0);
   EXPECT_EQ(history.data(), storage);
   EXPECT_EQ(history.size(), 10u);
 }
