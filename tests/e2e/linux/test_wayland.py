@@ -128,6 +128,7 @@ class WaylandTest(test_sni.StatusNotifierItemTest):
         self.assertEqual(self.items(), [item], "no item of the second copy's own")
         second.send_signal(signal.SIGTERM)
         self.assertEqual(second.wait(timeout=10), 0, program_output(second))
+        self.assertEqual(program_output(second), "", "no complaint from Qt's Wayland side")
         self.assertIsNone(first.poll())
         wait_for(lambda: self.screenshot_box() is None, timeout=10, what="the box to go")
 
@@ -142,6 +143,7 @@ class WaylandTest(test_sni.StatusNotifierItemTest):
         # SIGTERM ends the program with its modal window open.
         first.send_signal(signal.SIGTERM)
         self.assertEqual(first.wait(timeout=10), 0, program_output(first))
+        self.assertEqual(program_output(first), "", "no complaint from Qt's Wayland side")
         wait_for(lambda: not self.items(), timeout=10, what="the item to leave the watcher")
         wait_for(lambda: self.screenshot_box() is None, timeout=10, what="the About window to go")
 
@@ -159,11 +161,15 @@ class WaylandTest(test_sni.StatusNotifierItemTest):
         self.assertEqual(self.titles(), [], "nothing on the compositor")
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=10), 0, program_output(process))
+        # Qt is sent to X straight away, not left to fail on the socket first
+        # and complain.
+        self.assertEqual(program_output(process), "")
 
 
 def program_output(process):
     with open(process.output_path, errors="replace") as f:
-        return f.read()
+        text = f.read()
+    return text
 
 
 if __name__ == "__main__":
