@@ -7,8 +7,8 @@ set -euo pipefail
 
 RUN_PACKAGES=(
   build-essential cmake g++ pkg-config file
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland libgl-dev libxkbcommon-dev
-  libasound2-dev libx11-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  qt6-wayland libasound2-dev libx11-dev
 )
 
 # The cross compiler, the SVG renderer for the pictures, msitools for the
