@@ -34,6 +34,9 @@ path=
 """
 SOCKET = "wayland-e2e"
 TITLE = re.compile(r'client (0x[0-9a-f]+) rq xdg_toplevel@\d+\.set_title\("(.*)"\)$', re.M)
+APP_ID = re.compile(r'client (0x[0-9a-f]+) rq xdg_toplevel@\d+\.set_app_id\("(.*)"\)$', re.M)
+# The desktop entry's name: the shell finds the windows' icon and name there.
+DESKTOP_ID = "com.tolvane.Vantorel"
 
 
 def window_box(rows):
@@ -78,10 +81,10 @@ class WaylandTest(test_sni.StatusNotifierItemTest):
         session.update(env)
         return super().start_program(*args, **session)
 
-    def titles(self):
+    def titles(self, pattern=TITLE):
         """(client, title) of every toplevel window opened on the compositor."""
         with open(self.weston_log, errors="replace") as f:
-            return TITLE.findall(f.read())
+            return pattern.findall(f.read())
 
     def screenshot(self):
         """The compositor's whole output as rows of (r, g, b), and the file."""
@@ -137,8 +140,12 @@ class WaylandTest(test_sni.StatusNotifierItemTest):
         box, shot = self.settled_window("About...", (380, 170))
         self.desktop.publish_region("linux-wayland-about.png", shot, box)
         self.assertEqual(self.desktop.windows_named("^About"), [], "nothing on the X display")
-        clients = {client for client, title in self.titles() if title == "About..."}
-        self.assertEqual(len(clients), 1)
+        # One window each, the box's and the About window's, both named after
+        # the desktop entry.
+        titles = self.titles()
+        self.assertEqual(sorted(title for _, title in titles), ["About...", "Vantorel"])
+        app_ids = dict(self.titles(APP_ID))
+        self.assertEqual([app_ids.get(client) for client, _ in titles], [DESKTOP_ID] * 2)
 
         # SIGTERM ends the program with its modal window open.
         first.send_signal(signal.SIGTERM)
