@@ -53,7 +53,7 @@ def window_box(rows):
 
 
 @unittest.skipUnless(shutil.which("weston") and shutil.which("weston-screenshooter"),
-                     "needs weston (Debian package weston) and Qt's Wayland plugin")
+                     "needs weston and weston-screenshooter (Debian package weston)")
 class WaylandTest(test_sni.StatusNotifierItemTest):
     def setUp(self):
         super().setUp()
