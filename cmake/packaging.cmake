@@ -66,10 +66,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
 # counts as installed. So on a bare window manager the first group brings
 # trayer, which then satisfies the second; on GNOME gnome-shell satisfies
 # the first and the second brings the AppIndicator extension, without which
-# GNOME shows no tray; a desktop with a tray of its own satisfies both.
-# Swapped, a bare window manager would get GNOME Shell.
+# GNOME shows no tray; a desktop or window manager with a tray of its own
+# satisfies both. Swapped, a bare window manager would get GNOME Shell.
 set(VANTOREL_TRAY_DESKTOPS
-    "plasma-workspace | xfce4-panel | lxqt-panel | mate-panel | cinnamon | budgie-core | lxpanel | sway | waybar")
+    "plasma-workspace | xfce4-panel | lxqt-panel | mate-panel | cinnamon | budgie-core | lxpanel | sway | waybar | i3-wm | icewm | fluxbox | awesome")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "trayer | gnome-shell | ${VANTOREL_TRAY_DESKTOPS}, gnome-shell-extension-appindicator | trayer | ${VANTOREL_TRAY_DESKTOPS}")
 # The long description, one paragraph per line as dpkg wants it.

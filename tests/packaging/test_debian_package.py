@@ -32,6 +32,8 @@ DESKTOPS = [
     ("Cinnamon", ["cinnamon"], []),
     ("LXDE", ["lxpanel"], []),
     ("sway", ["sway"], []),
+    ("i3, whose bar has a tray", ["i3-wm"], []),
+    ("IceWM", ["icewm"], []),
     ("a bare window manager", ["openbox"], ["trayer"]),
     ("a bare window manager with trayer", ["openbox", "trayer"], []),
 ]
