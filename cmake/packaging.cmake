@@ -57,15 +57,21 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt plugins are loaded at run time, so dpkg-shlibdeps cannot see them:
-# the X11 platform plugin (xcb) among them. Qt's SVG library, found by it,
-# brings the SVG icon plugin too.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# A desktop without a tray of its own (a bare window manager) needs one
-# started beside the program; any of the desktops named after trayer brings
-# its own, so nothing more is pulled in there.
+# the X11 platform plugin (xcb, in qt6-qpa-plugins) and the Wayland one
+# (qt6-wayland), which GNOME and KDE Plasma sessions use by default. Qt's SVG
+# library, found by it, brings the SVG icon plugin too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
+# The tray the desktop lacks. apt installs the first alternative of a group
+# that nothing installed satisfies, and a package the group before marked
+# counts as installed. So on a bare window manager the first group brings
+# trayer, which then satisfies the second; on GNOME gnome-shell satisfies
+# the first and the second brings the AppIndicator extension, without which
+# GNOME shows no tray; a desktop or window manager with a tray of its own
+# satisfies both. Swapped, a bare window manager would get GNOME Shell.
+set(VANTOREL_TRAY_DESKTOPS
+    "plasma-workspace | xfce4-panel | lxqt-panel | mate-panel | cinnamon | budgie-core | lxpanel | sway | waybar | i3-wm | icewm | fluxbox | awesome")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "trayer | gnome-shell-extension-appindicator | plasma-workspace | xfce4-panel | lxqt-panel | mate-panel | cinnamon | budgie-core | lxpanel")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
+    "trayer | gnome-shell | ${VANTOREL_TRAY_DESKTOPS}, gnome-shell-extension-appindicator | trayer | ${VANTOREL_TRAY_DESKTOPS}")
 # The long description, one paragraph per line as dpkg wants it.
 set(CPACK_PACKAGE_DESCRIPTION
     "Vantorel puts a small gauge in the notification area that shows how busy

@@ -8,7 +8,7 @@ set -euo pipefail
 RUN_PACKAGES=(
   build-essential cmake g++ pkg-config file
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev libxkbcommon-dev
-  libasound2-dev libx11-dev
+  qt6-wayland libasound2-dev libx11-dev
 )
 
 # The cross compiler, the SVG renderer for the pictures, msitools for the
@@ -26,7 +26,7 @@ TEST_PACKAGES=(
   python3 xvfb openbox trayer xdotool x11-utils imagemagick desktop-file-utils fonts-dejavu-core
   locales
   appstream lintian
-  dbus-daemon haskell-status-notifier-item-utils
+  dbus-daemon haskell-status-notifier-item-utils weston
   libglib2.0-dev libglib2.0-bin
 )
 

@@ -81,6 +81,10 @@ class StatusNotifierItemTest(unittest.TestCase):
     def env(self):
         return self.desktop.env(DBUS_SESSION_BUS_ADDRESS=self.address)
 
+    def start_program(self, *args, **env):
+        """The program on this desktop's bus (a Wayland desktop adds its display)."""
+        return self.desktop.start(*args, DBUS_SESSION_BUS_ADDRESS=self.address, **env)
+
     def host(self, *args, check=True):
         return subprocess.run([SNI_HOST, *args], env=self.env(), capture_output=True, text=True,
                               check=check, timeout=30)
@@ -105,7 +109,7 @@ class StatusNotifierItemTest(unittest.TestCase):
         return gauge_level(self.show(item)[0][16])
 
     def test_item_carries_the_gauge_and_the_menu_and_activate_resumes(self):
-        process = self.desktop.start(DBUS_SESSION_BUS_ADDRESS=self.address)
+        process = self.start_program()
         items = wait_for(self.items, timeout=20, what="the item to register with the watcher")
         self.assertEqual(len(items), 1)
         item = items[0]
