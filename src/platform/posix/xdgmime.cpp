@@ -1,5 +1,6 @@
 #include "platform/posix/xdgmime.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "platform/posix/xdgdirs.h"
 #include "support/texttools.h"
@@ -80,20 +83,50 @@ bool IsSafeDesktopId(const std::string& id) {
 }
 
 // "kde4-foo.desktop" may be "kde4/foo.desktop": each '-' can stand for a
-// sub-folder, tried only where such a folder exists.
-std::optional<fs::path> ResolveDesktopFile(const fs::path& folder, const std::string& rest) {
-  std::error_code error;
-  if (rest.empty() || rest == "." || rest == "..") return std::nullopt;
-  if (fs::exists(folder / rest, error)) return folder / rest;
-  for (std::size_t dash = rest.find('-'); dash != std::string::npos;
-       dash = rest.find('-', dash + 1)) {
-    const std::string sub = rest.substr(0, dash);
-    if (sub.empty() || sub == "." || sub == "..") continue;
-    if (!fs::is_directory(folder / sub, error)) continue;
-    if (auto found = ResolveDesktopFile(folder / sub, rest.substr(dash + 1))) return found;
+// sub-folder, tried only where such a folder exists. Links can make one
+// folder reachable under ever longer names, so a folder and a position in
+// the id that found nothing once are not searched again; that keeps the work
+// within folders x positions x dashes, and the budget keeps even that small
+// for a hostile id, where a real one needs a handful of look-ups.
+class TDesktopFileSearch {
+ public:
+  TDesktopFileSearch(const std::string& id, std::size_t& probes) : Id(id), Probes(probes) {}
+
+  std::optional<fs::path> Find(const fs::path& folder) {
+    struct stat info {};
+    if (!Probe(folder, info) || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return Find(folder, info, 0);
   }
-  return std::nullopt;
-}
+
+ private:
+  static constexpr std::size_t Budget = 4096;
+
+  bool Probe(const fs::path& path, struct stat& info) {
+    if (Probes >= Budget) return false;
+    ++Probes;
+    return ::stat(path.c_str(), &info) == 0;
+  }
+
+  std::optional<fs::path> Find(const fs::path& folder, const struct stat& here, std::size_t from) {
+    if (!Searched.insert({here.st_dev, here.st_ino, from}).second) return std::nullopt;
+    const std::string rest = Id.substr(from);
+    if (rest.empty() || rest == "." || rest == "..") return std::nullopt;
+    struct stat info {};
+    if (Probe(folder / rest, info)) return folder / rest;
+    for (std::size_t dash = rest.find('-'); dash != std::string::npos;
+         dash = rest.find('-', dash + 1)) {
+      const std::string sub = rest.substr(0, dash);
+      if (sub.empty() || sub == "." || sub == "..") continue;
+      if (!Probe(folder / sub, info) || !S_ISDIR(info.st_mode)) continue;
+      if (auto found = Find(folder / sub, info, from + dash + 1)) return found;
+    }
+    return std::nullopt;
+  }
+
+  const std::string& Id;
+  std::size_t& Probes;
+  std::set<std::tuple<dev_t, ino_t, std::size_t>> Searched;
+};
 
 // The string escapes of desktop files; others stay for the Exec quoting rules.
 std::string UnescapeValue(const std::string& value) {
@@ -231,6 +264,15 @@ std::vector<std::string> FolderList(const char* name, const char* fallback) {
 
 }  // namespace
 
+std::optional<fs::path> FindDesktopFile(const fs::path& folder, const std::string& desktopId,
+                                        std::size_t* probes) {
+  std::size_t count = 0;
+  std::optional<fs::path> found;
+  if (IsSafeDesktopId(desktopId)) found = TDesktopFileSearch(desktopId, count).Find(folder);
+  if (probes) *probes += count;
+  return found;
+}
+
 TXdgPaths XdgPathsFromEnvironment() {
   TXdgPaths paths;
   paths.DataHome = DataHome();
@@ -322,10 +364,9 @@ std::vector<std::string> TXdgMimeDatabase::ApplicationFolders() const {
 
 std::optional<std::pair<int, fs::path>> TXdgMimeDatabase::DesktopFile(
     const std::string& desktopId) const {
-  if (!IsSafeDesktopId(desktopId)) return std::nullopt;
   const auto folders = ApplicationFolders();
   for (std::size_t i = 0; i < folders.size(); ++i)
-    if (auto file = ResolveDesktopFile(folders[i], desktopId))
+    if (auto file = FindDesktopFile(folders[i], desktopId))
       return std::make_pair(static_cast<int>(i), std::move(*file));
   return std::nullopt;
 }

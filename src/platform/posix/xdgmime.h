@@ -25,6 +25,14 @@ struct TXdgPaths {
 // The folders named by the environment, with the XDG defaults.
 TXdgPaths XdgPathsFromEnvironment();
 
+// The file of a desktop id in one applications folder: each '-' of the id
+// may stand for a sub-folder ("kde4-foo.desktop" may be kde4/foo.desktop).
+// nullopt for an id that would leave the folder. probes, when given, counts
+// the file-system look-ups it made.
+std::optional<std::filesystem::path> FindDesktopFile(const std::filesystem::path& folder,
+                                                     const std::string& desktopId,
+                                                     std::size_t* probes = nullptr);
+
 // An installed desktop file that can be started.
 struct TDesktopApp {
   std::string Id;
