@@ -217,9 +217,14 @@ inline const std::vector<TCase>& Cases() {
        {}},
       {"Utf8Mark",
        TForm::Raw,
-       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[@K@]\r\n\"A\"=\"1\"\r\n",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[@K@]\r\n\"A\"=\"1\"\r\n"
+       "\"S\"=\"j\xC3\xBCrgen\"\r\n",
+       "[]\n\"A\"=\"1\"\n\"S\"=\"j\xC3\xBCrgen\"\n",
+       {},
        "",
-       {}},
+       "regedit imports nothing after a UTF-8 byte order mark; editors on both systems write "
+       "it, earlier versions of ours read such files, and the mark says plainly that the text "
+       "is UTF-8, so we read it as UTF-8"},
       {"HeaderWithTrailingBlank",
        TForm::Utf8,
        "Windows Registry Editor Version 5.00 \n\n[@K@]\n\"A\"=\"1\"\n",

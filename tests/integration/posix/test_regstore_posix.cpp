@@ -375,13 +375,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TDamage{"NoHeader", Section + "\"BusyAlert\"=dword:1\n", "line 1"},
                       TDamage{"HeaderWithTrailingBlank",
                               "REGEDIT4 \n" + Section + "\"BusyAlert\"=dword:1\n", "line 1"},
-                      // regedit imports nothing from a file with the UTF-8 mark.
-                      TDamage{"Utf8Mark",
-                              "\xEF\xBB\xBF" + Header + Section + "\"BusyAlert\"=dword:1\n",
-                              "byte order mark"},
                       TDamage{"Utf16WithoutHeader", std::string("\xFF\xFE[\0", 4), "line 1"},
                       TDamage{"BigEndianUtf16", std::string("\xFE\xFF\0R", 4), "big-endian"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Editors on both systems write the UTF-8 mark; such a file is read as
+// UTF-8, and a save keeps the mark and the rest of the file.
+TEST_F(Store, Utf8MarkedFileIsReadAndKeepsItsMark) {
+  const std::string log = Root + "/j\xC3\xBCrgen.log";
+  const std::string mark = "\xEF\xBB\xBF";
+  WriteFile(File, mark + Header + "\n; by hand\n" + Section +
+                      "\"BusyAlert\"=dword:0\n\"SaveLog\"=dword:1\n\"LogFile\"=\"" + log + "\"\n");
+  EXPECT_EQ(Start(), "");
+  EXPECT_FALSE(Busy);
+  EXPECT_TRUE(Save);
+  EXPECT_EQ(Log, log);
+  EXPECT_TRUE(Reports.empty());
+  auto registry = Open();
+  SaveSettings(*registry, true, true, Log);
+  EXPECT_EQ(ReadFile(File), mark + Header + "\n; by hand\n" + Section +
+                                "\"BusyAlert\"=dword:00000001\n\"SaveLog\"=dword:00000001\n"
+                                "\"LogFile\"=\"" +
+                                log + "\"\n");
+  Start();
+  EXPECT_TRUE(Busy);
+}
 
 struct TSlip {
   const char* Name;

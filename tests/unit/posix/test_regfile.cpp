@@ -46,6 +46,10 @@ TEST(RegFile, TellsTheEncodingItRead) {
       {Utf16("REGEDIT4\r\n"), TRegEncoding::Utf16},
       {"", TRegEncoding::Utf16},
       {"\n", TRegEncoding::Utf8},
+      // The UTF-8 mark says how the text is meant, whatever its bytes.
+      {"\xEF\xBB\xBFREGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"A\"=\"\xC3\xBC\"\n", TRegEncoding::Utf8},
+      {"\xEF\xBB\xBFREGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"A\"=\"\xFC\"\n", TRegEncoding::Utf8},
+      {"\xEF\xBB\xBF", TRegEncoding::Utf8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Bytes);
@@ -61,8 +65,6 @@ TEST(RegFile, FilesRegeditRefusesAreRefused) {
     std::string Text;
     std::string Message;
   } cases[] = {
-      {"\xEF\xBB\xBFWindows Registry Editor Version 5.00\n",
-       "starts with a UTF-8 byte order mark, after which regedit imports nothing"},
       {std::string("\xFE\xFF\0W", 4), "big-endian UTF-16 text, which regedit does not read"},
       {"[HKEY_CURRENT_USER]\n",
        "the first line is not \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\""},
@@ -182,6 +184,13 @@ TEST(RegFile, KeepsTheEncodingAndLineEndsOfAFile) {
        "REGEDIT4\r[" + Key + "]\r\"A\"=\"\xC3\xBC\"\r\"B\"=dword:00000001\r"},
       {"utf8 mixed", "REGEDIT4\n[" + Key + "]\r\n\"A\"=\"x\"\r\n; \xC3\xBC\n",
        "REGEDIT4\n[" + Key + "]\r\n\"A\"=\"\xC3\xBC\"\n\"B\"=dword:00000001\n; \xC3\xBC\n"},
+      {"utf8 with its mark",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[" + Key + "]\r\n\"A\"=\"x\"\r\n",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[" + Key +
+           "]\r\n\"A\"=\"\xC3\xBC\"\r\n\"B\"=dword:00000001\r\n"},
+      {"nothing but the mark", "\xEF\xBB\xBF",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[" + Key +
+           "]\r\n\"A\"=\"\xC3\xBC\"\r\n\"B\"=dword:00000001\r\n"},
       {"no final line end", "REGEDIT4\n[HKEY_CURRENT_USER\\Other]\n\"A\"=\"x\"",
        "REGEDIT4\n[HKEY_CURRENT_USER\\Other]\n\"A\"=\"x\"\n\n[" + Key +
            "]\n\"A\"=\"\xC3\xBC\"\n\"B\"=dword:00000001\n"},
