@@ -733,9 +733,13 @@ TEST_F(Store, SaveSettingsIsOneReplace) {
   EXPECT_EQ(ReadFile(File), written[0]);
 }
 
-// Temp files a killed writer left behind go before the next write; a live
-// writer's (recent) file, other names, links and folders stay.
-TEST_F(Store, StaleTempFilesOfOurNameGoBeforeTheNextWrite) {
+// Temp files a killed writer left behind go at the next start-up, even one
+// that writes nothing, and before the next write; a live writer's (recent)
+// file, other names, links and folders stay.
+class StaleTempFiles : public Store, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StaleTempFiles, OfOurNameGoAtStartUpAndBeforeTheNextWrite) {
+  const bool write = GetParam();
   Start();
   const std::string folder = Config + "/Tolvane/";
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
@@ -761,8 +765,14 @@ TEST_F(Store, StaleTempFilesOfOurNameGoBeforeTheNextWrite) {
   fs::last_write_time(folder + ".Vantorel.reg.dir123", old);
   fs::create_symlink(Root, folder + ".Vantorel.reg.lnk123");
 
-  auto registry = Open();
-  SaveSettings(*registry, true, false, Default);
+  const std::string before = ReadFile(File);
+  if (write) {
+    auto registry = Open();
+    SaveSettings(*registry, false, false, Default);
+  } else {
+    Start();
+    EXPECT_EQ(ReadFile(File), before) << "a start-up with every value there writes nothing";
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_NE(fs::exists(folder + c.Name), c.Removed);
@@ -771,6 +781,9 @@ TEST_F(Store, StaleTempFilesOfOurNameGoBeforeTheNextWrite) {
   EXPECT_TRUE(fs::is_symlink(folder + ".Vantorel.reg.lnk123"));
   EXPECT_TRUE(fs::is_directory(Root)) << "a link's target is never touched";
 }
+
+INSTANTIATE_TEST_SUITE_P(When, StaleTempFiles, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Write" : "StartUp"; });
 
 TEST(KeyFile, MapsSoftwareKeysToFiles) {
   struct {
