@@ -204,7 +204,8 @@ struct TDesktopEntry {
 
 // Desktop files are read strictly: a line that is neither a comment, a group
 // nor a key makes the whole file unusable, as does a first group other than
-// [Desktop Entry].
+// [Desktop Entry]. A key whose name has characters the rules do not allow is
+// passed over.
 std::optional<TDesktopEntry> ParseDesktopEntry(const std::string& text) {
   TDesktopEntry entry;
   bool sawGroup = false, inMain = false;
@@ -224,10 +225,14 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const std::string& text) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos) return std::nullopt;
     const std::string key = TrimLine(line.substr(0, eq));
-    std::size_t nameEnd = 0;
-    while (nameEnd < key.size() && IsKeyChar(key[nameEnd])) ++nameEnd;
+    const std::size_t nameEnd = std::min(key.find('['), key.size());
     if (nameEnd == 0) return std::nullopt;
-    if (nameEnd < key.size() && (key[nameEnd] != '[' || key.back() != ']')) return std::nullopt;
+    if (nameEnd < key.size() && key.back() != ']') return std::nullopt;
+    // Vendors' files hold names such as "X-Vendor_Flag": the rules restrict
+    // the characters of a key, not what becomes of the file, so only the key
+    // goes.
+    if (!std::all_of(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(nameEnd), IsKeyChar))
+      continue;
     if (!inMain) continue;
     // Of two equal keys the later counts.
     std::string value = UnescapeValue(TrimLine(line.substr(eq + 1)));

@@ -332,6 +332,10 @@ std::vector<TWorld> Worlds() {
       Choice("program not installed gives way", App("nothere %u"), false),
       Choice("program not executable gives way", App("plain %u"), false),
       Choice("no Type gives way", "[Desktop Entry]\nName=N\nExec=rec %u\n", false),
+      Choice("a key of other characters is passed over",
+             App("rec %u", "X-Vendor_Flag=true\nX Spaced=1\nX-Caf\xC3\xA9[de]=1\n"), true),
+      Choice("a key without a name gives way", App("rec %u", "=x\n"), false),
+      Choice("an open locale gives way", App("rec %u", "Name[de=x\n"), false),
       Choice("a link gives way", "[Desktop Entry]\nType=Link\nName=N\nURL=http://x/\n", false),
       Choice("no Exec gives way", "[Desktop Entry]\nType=Application\nName=N\n", false,
              "GIO chooses the file without Exec and then fails to start it. Exec is required of "
