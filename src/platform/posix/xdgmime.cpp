@@ -432,6 +432,11 @@ std::vector<TXdgMimeDatabase::TListFile> TXdgMimeDatabase::ListFiles() const {
   const auto folders = ApplicationFolders();
   for (std::size_t i = 0; i < folders.size(); ++i)
     addFolder(folders[i], i == 0 && !Paths.DataHome.empty(), static_cast<int>(i));
+  // What some distributions still ship in place of mimeapps.list: defaults
+  // only, below every mimeapps.list, which are the files the rules name.
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    files.push_back({folders[i] + "/defaults.list", i == 0 && !Paths.DataHome.empty(), true,
+                     static_cast<int>(i)});
   return files;
 }
 
@@ -469,13 +474,13 @@ std::vector<std::string> TXdgMimeDatabase::Associations(const std::string& mimeT
     const int folder = FolderOf(id);
     return folder >= 0 && folder >= file.Level;
   };
-  const auto files = ListFiles();
+  auto files = ListFiles();
+  std::erase_if(files, [](const TListFile& file) { return file.DefaultsOnly; });
   const int folders = static_cast<int>(ApplicationFolders().size());
   std::size_t next = 0;
   for (int level = -1; level < folders; ++level) {
     for (; next < files.size() && files[next].Level == level; ++next) {
       const TListFile& file = files[next];
-      if (file.DesktopSpecific) continue;
       const auto text = ReadFile(file.Path);
       if (!text) continue;
       // What an earlier list added stays: a later one can only keep its own

@@ -76,9 +76,9 @@ class TXdgMimeDatabase {
  private:
   struct TListFile {
     std::string Path;
-    bool User;             // written by the user, not by the administrator or distribution
-    bool DesktopSpecific;  // <desktop>-mimeapps.list: defaults only
-    int Level;             // its applications folder; -1 for the config folders
+    bool User;          // written by the user, not by the administrator or distribution
+    bool DefaultsOnly;  // <desktop>-mimeapps.list and the older defaults.list
+    int Level;          // its applications folder; -1 for the config folders
   };
   // The data folders, most important first, and their applications folders.
   std::vector<std::string> DataFolders() const;
@@ -86,7 +86,7 @@ class TXdgMimeDatabase {
   // The id's first file and the applications folder that holds it.
   std::optional<std::pair<int, std::filesystem::path>> DesktopFile(
       const std::string& desktopId) const;
-  // Every mimeapps.list, most important first.
+  // Every mimeapps.list, most important first, then every defaults.list.
   std::vector<TListFile> ListFiles() const;
   // The applications folder that holds the id's first file, or -1.
   int FolderOf(const std::string& desktopId) const;

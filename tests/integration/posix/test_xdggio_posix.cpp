@@ -325,6 +325,24 @@ std::vector<TWorld> Worlds() {
        {{"sys1/applications/kde4/n.desktop", App("rec %u")},
         {UserList, Defaults("kde4-n.desktop")}},
        {"kde4-n.desktop", Started({"rec", Address})}},
+      {"a legacy defaults.list",
+       {{A1, App("rec %u")}, {"sys1/applications/defaults.list", Defaults("a.desktop")}},
+       {"a.desktop", Started({"rec", Address})}},
+      {"the user's legacy defaults.list gives way like any list",
+       {{B1, App("rec2 %u")},
+        {"home/share/applications/defaults.list", Defaults("gone.desktop;b.desktop")}},
+       {"b.desktop", Started({"rec2", Address})}},
+      {"a legacy defaults.list below every mimeapps.list",
+       {{A1, App("rec %u")},
+        {B1, App("rec2 %u")},
+        {"sys1/applications/defaults.list", Defaults("a.desktop")},
+        {"sys2/applications/mimeapps.list", Defaults("b.desktop")}},
+       {"b.desktop", Started({"rec2", Address})},
+       "GIO reads a folder's defaults.list right after that folder's mimeapps.list, so a more "
+       "important folder's defaults.list beats a less important folder's mimeapps.list. The "
+       "rules' lookup order names only mimeapps.list files (MIME Apps 1.0.1, File name and "
+       "location); defaults.list is the older name they no longer list, so ours reads it only "
+       "after every file they do name."},
       Choice("usable first default", App("rec %u"), true),
       Choice("TryExec installed", App("rec %u", "TryExec=rec\n"), true),
       Choice("TryExec missing gives way", App("rec %u", "TryExec=nothere\n"), false),
