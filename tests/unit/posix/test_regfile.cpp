@@ -59,6 +59,29 @@ TEST(RegFile, TellsTheEncodingItRead) {
   }
 }
 
+// A skipped line's message says what regedit does with it.
+TEST(RegFile, SkippedLinesSayWhatRegeditDoes) {
+  const struct {
+    const char* Line;
+    std::string Message;
+  } cases[] = {
+      {"\"V\"=hex:100", "bad byte in hex list; regedit skips the line, and so do we"},
+      {"\"V\"=hex:01,0x1",
+       "a byte with a sign or 0x in the hex list, which regedit reads as a number and we do not; "
+       "we skip the line"},
+      {"\"V\"=hex:+1,\\\n  zz", "bad byte in hex list; regedit skips the line, and so do we"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    auto file = TRegFile::Parse("REGEDIT4\n[" + Key + "]\n" + c.Line + "\n");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->Skipped().size(), 1u);
+    EXPECT_EQ(file->Skipped()[0].Line, 3u);
+    EXPECT_EQ(file->Skipped()[0].Message, c.Message);
+    EXPECT_FALSE(file->Query(Key, "V"));
+  }
+}
+
 // What regedit would import nothing from is refused whole.
 TEST(RegFile, FilesRegeditRefusesAreRefused) {
   const struct {

@@ -170,7 +170,8 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
     }
     for (std::size_t k = 1; k < data.Used; ++k) entry.Lines.push_back(lines[i + k].Raw);
     if (!ok) {
-      skip(i, message);
+      if (data.RegeditReads) message += "; we skip the line";
+      skip(i, message, !data.RegeditReads);
       entry.Kind = TEntry::Skipped;
     } else if (state != KeyOpen) {
       if (state == NoKey) skip(i, "value outside any key");
