@@ -408,6 +408,13 @@ std::optional<TDesktopApp> TXdgMimeDatabase::Application(const std::string& desk
     if (!ExecProgram(exec, Env)) return std::nullopt;
   } catch (const EExecLineError&) {
   }
+  // A program that needs a terminal and finds none would run unseen, its
+  // output in ours: it gives way as if it were not installed.
+  std::vector<std::string> terminal;
+  if (entry->Value("Terminal") == "true") {
+    terminal = FindTerminal(Env);
+    if (terminal.empty()) return std::nullopt;
+  }
   TDesktopApp app;
   app.Id = desktopId;
   app.Exec = exec;
@@ -415,6 +422,7 @@ std::optional<TDesktopApp> TXdgMimeDatabase::Application(const std::string& desk
   app.Facts.Icon = entry->Value("Icon").value_or("");
   app.Facts.Location = file.string();
   app.Facts.WorkingFolder = entry->Value("Path").value_or("");
+  app.Facts.Terminal = std::move(terminal);
   return app;
 }
 

@@ -70,7 +70,8 @@ class TXdgMimeDatabase {
   std::vector<std::string> Associations(const std::string& mimeType) const;
   // The desktop file of that id when it can be started: the first file of
   // that id decides; it must be an Application, not Hidden, with an Exec
-  // line whose program and TryExec are installed executables.
+  // line whose program and TryExec are installed executables, and with a
+  // terminal emulator installed when it runs in a terminal.
   std::optional<TDesktopApp> Application(const std::string& desktopId) const;
 
  private:

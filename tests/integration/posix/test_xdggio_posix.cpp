@@ -81,6 +81,9 @@ std::optional<std::vector<std::string>> WaitForRecord(const fs::path& file,
   return std::nullopt;
 }
 
+// A world's file that is one more recording program.
+const std::string Recording = "@RECORDING@";
+
 struct TWorld {
   const char* Name;
   std::map<std::string, std::string> Files;  // "@ROOT@" stands for the world's folder
@@ -104,7 +107,11 @@ class TFixtureWorld {
     fs::create_directories(Root / "work");
     Write("sys2/mime/globs2", "50:text/html:*.htm\n50:text/html:*.html\n");
     Write("sys2/mime/subclasses", "text/html text/plain\n");
-    for (const auto& [file, text] : world.Files) Write(file, WithRoot(text));
+    for (const auto& [file, text] : world.Files)
+      if (text == Recording)
+        Write(file, Recorder(), 0755);
+      else
+        Write(file, WithRoot(text));
   }
 
   std::string Path() const {
@@ -380,6 +387,27 @@ std::vector<TWorld> Worlds() {
        "GIO reads past the broken user copy to the system's file of the same id. Of several "
        "files with one desktop id the first in precedence order is used (Desktop Entry 1.5, "
        "Desktop File ID), and that one is not a valid desktop file: ours."},
+      // Programs that run in a terminal.
+      {"a terminal program in the known terminal",
+       {{A1, App("rec %u", "Terminal=true\n")},
+        {UserList, Defaults("a.desktop")},
+        {"bin2/gnome-terminal", Recording}},
+       {"a.desktop", Started({"gnome-terminal", "--", "@ROOT@/bin/rec", Address})},
+       "GIO gives the terminal the program's name as the Exec line writes it. Ours gives its "
+       "full path, as found in PATH: the program checked is the one that runs, whatever PATH "
+       "the terminal's start-up makes, and the word can never read as a terminal option. The "
+       "rules only say the program runs in a terminal (Desktop Entry 1.5, Terminal); both keep "
+       "every word, the address one of them."},
+      {"a terminal program in the system's terminal",
+       {{A1, App("rec %u", "Terminal=true\n")},
+        {UserList, Defaults("a.desktop")},
+        {"bin2/x-terminal-emulator", Recording},
+        {"bin2/xterm", Recording}},
+       {"a.desktop", Started({"x-terminal-emulator", "-e", "@ROOT@/bin/rec", Address})},
+       "GIO 2.74 does not know x-terminal-emulator and starts the first terminal of its own "
+       "list (xterm here). x-terminal-emulator is the terminal that the system's administrator "
+       "or the user chose (Debian Policy 11.8.3, which also fixes its -e PROGRAM ARGS...); the "
+       "rules leave the terminal open: ours."},
       // Associations.
       {"mimeinfo.cache when no list names a default",
        {{c1, declares}, {Cache1, cached}},

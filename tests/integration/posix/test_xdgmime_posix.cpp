@@ -157,6 +157,9 @@ TEST(XdgMimeTest, UnusableDefaultGivesWayToTheNext) {
       {"not a key file", "[Desktop Entry]\nType=Application\nExec=prog %u\nnot a key\n", false},
       // Chosen, so that starting it says what is wrong with it.
       {"Exec breaking the rules", "[Desktop Entry]\nType=Application\nExec=prog >x %u\n", true},
+      // The tree's PATH holds no terminal emulator.
+      {"a terminal program without a terminal", AppFile("", "Terminal=true\n"), false},
+      {"not a terminal program", AppFile("", "Terminal=false\n"), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -174,6 +177,21 @@ TEST(XdgMimeTest, UnusableDefaultGivesWayToTheNext) {
     EXPECT_TRUE(choice->User);
     EXPECT_EQ(database.Application("first.desktop").has_value(), c.Usable);
   }
+}
+
+TEST(XdgMimeTest, TerminalProgramRunsInTheSystemsTerminal) {
+  TXdgTree tree;
+  tree.Program("prog");
+  const std::string terminal = tree.Program("x-terminal-emulator");
+  tree.Write("sys1/applications/t.desktop", AppFile("", "Terminal=true\n"));
+  tree.Write("sys1/applications/p.desktop", AppFile());
+  TXdgMimeDatabase database(tree.Paths(), tree.Env());
+  const auto app = database.Application("t.desktop");
+  ASSERT_TRUE(app.has_value());
+  EXPECT_EQ(app->Facts.Terminal, (std::vector<std::string>{terminal, "-e"}));
+  const auto plain = database.Application("p.desktop");
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_TRUE(plain->Facts.Terminal.empty());
 }
 
 TEST(XdgMimeTest, AddedAndRemovedAssociations) {
