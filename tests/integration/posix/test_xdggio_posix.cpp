@@ -4,6 +4,8 @@
 // the two differ the world says why, and which of them the written rules
 // side with; ours must then give exactly what those rules say.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,8 +83,13 @@ std::optional<std::vector<std::string>> WaitForRecord(const fs::path& file,
   return std::nullopt;
 }
 
-// A world's file that is one more recording program.
+// GIO's outcome where its helper gave no answer.
+const std::string NoAnswer = "(no answer: the helper was ended)";
+
+// A world's file that is one more recording program, or a link to the
+// folder it is in.
 const std::string Recording = "@RECORDING@";
+const std::string Link = "@LINK-TO-ITS-FOLDER@";
 
 struct TWorld {
   const char* Name;
@@ -108,10 +115,14 @@ class TFixtureWorld {
     Write("sys2/mime/globs2", "50:text/html:*.htm\n50:text/html:*.html\n");
     Write("sys2/mime/subclasses", "text/html text/plain\n");
     for (const auto& [file, text] : world.Files)
-      if (text == Recording)
+      if (text == Recording) {
         Write(file, Recorder(), 0755);
-      else
+      } else if (text == Link) {
+        fs::create_directories((Root / file).parent_path());
+        fs::create_directory_symlink(".", Root / file);
+      } else {
         Write(file, WithRoot(text));
+      }
   }
 
   std::string Path() const {
@@ -181,8 +192,13 @@ class TFixtureWorld {
         // Under the sanitizers GLib's caches, kept until exit, are no leak of ours.
         "ASAN_OPTIONS=detect_leaks=0",
     };
-    const std::string output = Run({helper, "page.htm", Address}, env);
+    bool answered = true;
+    const std::string output = Run({helper, "page.htm", Address}, env, answered);
     TOutcome outcome;
+    if (!answered) {
+      outcome.Id = NoAnswer;
+      return outcome;
+    }
     std::istringstream lines(output);
     bool launched = false;
     for (std::string line; std::getline(lines, line);) {
@@ -211,9 +227,11 @@ class TFixtureWorld {
     chmod((Root / relative).c_str(), mode);
   }
 
-  // The helper's standard output; it runs in our folder with only env.
-  static std::string Run(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+  // The helper's standard output; it runs in our folder with only env. A
+  // helper that gives no answer within a generous bound is ended, and
+  // answered says so: the reference may hang where we must not.
+  static std::string Run(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         bool& answered) {
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -231,9 +249,25 @@ class TFixtureWorld {
     close(out[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    answered = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd ready{out[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+        answered = false;
+        break;
+      }
+      const ssize_t got = read(out[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, got);
+    }
     close(out[0]);
-    if (spawned == 0) waitpid(child, nullptr, 0);
+    if (spawned == 0) {
+      if (!answered) kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
     return text;
   }
 
@@ -283,6 +317,13 @@ TWorld Exec(const char* name, const std::string& exec, const std::string& extra,
           {"a.desktop", std::move(record)},
           disagreement,
           std::move(locale)};
+}
+
+// k repeats of "a-": with links a -> . and a-a -> . each dash could be a folder.
+std::string LinkedId(int k) {
+  std::string id;
+  for (int i = 0; i < k; ++i) id += "a-";
+  return id;
 }
 
 std::vector<TWorld> Worlds() {
@@ -350,6 +391,16 @@ std::vector<TWorld> Worlds() {
        "rules' lookup order names only mimeapps.list files (MIME Apps 1.0.1, File name and "
        "location); defaults.list is the older name they no longer list, so ours reads it only "
        "after every file they do name."},
+      {"folder links that make desktop ids endless",
+       {{"sys1/applications/a", Link},
+        {"sys1/applications/a-a", Link},
+        {B1, App("rec2 %u")},
+        {UserList, Defaults(LinkedId(30) + "gone.desktop;b.desktop")}},
+       {"b.desktop", Started({"rec2", Address})},
+       "GIO 2.74 does not finish: two links to their own folder (a and a-a) make its walk of "
+       "the applications folder endless, and the helper is ended after a few seconds. Ours "
+       "looks a folder and a place in the id up once, within a budget, finds no such file and "
+       "takes the list's next entry (MIME Apps 1.0.1, Default Application): ours."},
       Choice("usable first default", App("rec %u"), true),
       Choice("TryExec installed", App("rec %u", "TryExec=rec\n"), true),
       Choice("TryExec missing gives way", App("rec %u", "TryExec=nothere\n"), false),
