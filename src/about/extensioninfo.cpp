@@ -121,6 +121,8 @@ TDesktopEntryFacts ExecFacts(IRegistry& registry, const std::string& commandKey)
   facts.Icon = reg.ReadString("Icon");
   facts.Location = reg.ReadString("Location");
   facts.WorkingFolder = reg.ReadString("Path");
+  const std::string terminal = reg.ReadString("Terminal");
+  if (!terminal.empty()) facts.Terminal = {terminal, reg.ReadString("TerminalOption")};
   reg.CloseKey();
   return facts;
 }

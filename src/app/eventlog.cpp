@@ -109,6 +109,10 @@ void WriteLog(ILogFileService& files, const std::string& logFile, const std::str
   if (file == nullptr) {
     const int code = opened.ErrorCode != 0 ? opened.ErrorCode : EIO;
     if (opened.NotRegular) Fail(code, "open", logFile, "it is not a regular file");
+    if (!opened.NowhereLink.empty())
+      Fail(code, "open", logFile,
+           "it is a symbolic link that points nowhere (to '" + opened.NowhereLink +
+               "'); create the file it names or mend the link");
     Fail(code, opened.Existed ? "open" : "create", logFile, std::strerror(code));
   }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/base/folders.h"
 
@@ -214,7 +215,38 @@ std::optional<TExecCommand> BuildExecCommand(const std::string& execLine,
   command.Executable = FindExecutable(program->Text, env);
   if (command.Executable.empty()) return std::nullopt;
   command.WorkingFolder = facts.WorkingFolder;
+  if (!facts.Terminal.empty()) {
+    // The program's full path: the one found here is the one that runs,
+    // whatever PATH the terminal's own start-up makes, and it can never be
+    // read as one of the terminal's options.
+    std::vector<std::string> words(facts.Terminal.begin() + 1, facts.Terminal.end());
+    words.push_back(std::move(command.Executable));
+    words.insert(words.end(), std::make_move_iterator(command.Arguments.begin()),
+                 std::make_move_iterator(command.Arguments.end()));
+    command.Executable = facts.Terminal.front();
+    command.Arguments = std::move(words);
+  }
   return command;
+}
+
+std::vector<std::string> FindTerminal(const TEnvLookup& env) {
+  static const char* const Known[][2] = {
+      {"x-terminal-emulator", "-e"},
+      {"gnome-terminal", "--"},
+      {"mate-terminal", "-x"},
+      {"xfce4-terminal", "-x"},
+      {"konsole", "-e"},
+      {"nxterm", "-e"},
+      {"color-xterm", "-e"},
+      {"rxvt", "-e"},
+      {"dtterm", "-e"},
+      {"xterm", "-e"},
+  };
+  for (const auto& [name, option] : Known) {
+    const std::string found = FindExecutable(name, env);
+    if (!found.empty()) return {found, option};
+  }
+  return {};
 }
 
 std::optional<TExecCommand> BuildExecCommand(const std::string& execLine,

@@ -26,6 +26,10 @@ struct TDesktopEntryFacts {
   std::string Icon;           // %i: "--icon" and this, when not empty
   std::string Location;       // %k: the desktop file's path
   std::string WorkingFolder;  // the Path key: where the program runs
+  // For a program that runs in a terminal (Terminal=true): the terminal
+  // emulator's full path and the option after which it takes a program and
+  // its arguments as separate words. Empty otherwise.
+  std::vector<std::string> Terminal;
 };
 
 struct TExecCommand {
@@ -39,7 +43,9 @@ struct TExecCommand {
 // part of its word; later ones are dropped, as are the deprecated codes;
 // %i, %c and %k give the facts ("%i" alone as a word: "--icon" and the
 // icon, or nothing); "%%" is a percent sign; with no address code the
-// address is the last argument. The program is a full path or a bare name
+// address is the last argument. With facts.Terminal the terminal is the
+// executable, and its option, the program's full path and the program's
+// arguments are its arguments. The program is a full path or a bare name
 // looked up in PATH (executable files only). nullopt when there is no
 // program or it is found nowhere. Throws EExecLineError for a line the format calls invalid: a
 // quote left open, a reserved character outside quotes, a percent sign that
@@ -56,6 +62,14 @@ std::optional<TExecCommand> BuildExecCommand(const std::string& execLine,
 // none. Throws EExecLineError when the program's own word breaks the rules.
 std::optional<std::string> ExecProgram(const std::string& execLine,
                                        const TEnvLookup& env = ProcessEnvironment);
+
+// The terminal emulator that a Terminal=true program runs in, as Terminal
+// above: x-terminal-emulator, the system's choice on Debian, which takes
+// "-e PROGRAM ARGS..."; else the first installed of the emulators known to
+// take the program and its arguments as separate words after an option of
+// their own (gnome-terminal "--", mate-terminal and xfce4-terminal "-x",
+// konsole and the xterm family "-e"). Empty when none is installed.
+std::vector<std::string> FindTerminal(const TEnvLookup& env = ProcessEnvironment);
 
 // The first executable regular file of that name in the PATH folders, or
 // empty; a name with a '/' is taken as it is when it is absolute.

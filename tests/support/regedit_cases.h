@@ -217,9 +217,14 @@ inline const std::vector<TCase>& Cases() {
        {}},
       {"Utf8Mark",
        TForm::Raw,
-       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[@K@]\r\n\"A\"=\"1\"\r\n",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[@K@]\r\n\"A\"=\"1\"\r\n"
+       "\"S\"=\"j\xC3\xBCrgen\"\r\n",
+       "[]\n\"A\"=\"1\"\n\"S\"=\"j\xC3\xBCrgen\"\n",
+       {},
        "",
-       {}},
+       "regedit imports nothing after a UTF-8 byte order mark; editors on both systems write "
+       "it, earlier versions of ours read such files, and the mark says plainly that the text "
+       "is UTF-8, so we read it as UTF-8"},
       {"HeaderWithTrailingBlank",
        TForm::Utf8,
        "Windows Registry Editor Version 5.00 \n\n[@K@]\n\"A\"=\"1\"\n",
@@ -320,6 +325,22 @@ inline const std::vector<TCase>& Cases() {
        "Wine 8 stops the whole import where it cannot delete a key; we skip only that line, as "
        "for any other line regedit cannot act on",
        true},
+      {"HexBytesWithLeadingZeros",
+       TForm::Utf8,
+       "Windows Registry Editor Version 5.00\n\n[@K@]\n\"A\"=hex:001,02\n"
+       "\"B\"=hex:0001,\\\n  002\n\"C\"=hex:000000000000000000001\n\"D\"=hex:0ff\n"
+       "\"E\"=hex:100\n\"F\"=hex:ff0\n",
+       "[]\n\"A\"=hex(3):01,02\n\"B\"=hex(3):01,02\n\"C\"=hex(3):01\n\"D\"=hex(3):ff\n",
+       {9, 10}},
+      {"HexBytesByStrtoul",
+       TForm::Utf8,
+       "Windows Registry Editor Version 5.00\n\n[@K@]\n\"A\"=hex:+1\n\"B\"=hex:01,0x1f\n"
+       "\"C\"=hex:-0\n\"D\"=hex:-1\n\"E\"=hex:0x\n",
+       "[]\n",
+       {4, 5, 6, 7, 8},
+       "[]\n\"A\"=hex(3):01\n\"B\"=hex(3):01,1f\n\"C\"=hex(3):00\n",
+       "Wine reads the bytes with strtoul, which takes a sign and a 0x; a byte is hex digits, so "
+       "we skip the line, and say that regedit reads it"},
       {"HexTypeByStrtoul",
        TForm::Utf8,
        "Windows Registry Editor Version 5.00\n\n[@K@]\n\"B\"=hex():02\n",

@@ -112,10 +112,10 @@ TEST(ExecLineTest, InvalidLinesAreRefused) {
 }
 
 TEST(ExecLineTest, FieldCodesFromTheDesktopFile) {
-  const TDesktopEntryFacts facts{"Web Browser", "web-browser", "/usr/share/applications/b.desktop",
-                                 "/srv/work"};
+  const TDesktopEntryFacts facts{
+      "Web Browser", "web-browser", "/usr/share/applications/b.desktop", "/srv/work", {}};
   const TDesktopEntryFacts none{};
-  const TDesktopEntryFacts codes{"%u %i", "", "", ""};
+  const TDesktopEntryFacts codes{"%u %i", "", "", "", {}};
   struct TCase {
     const char* Name;
     std::string Command;
@@ -140,6 +140,33 @@ TEST(ExecLineTest, FieldCodesFromTheDesktopFile) {
     ASSERT_TRUE(command.has_value());
     EXPECT_EQ(command->Arguments, c.Arguments);
     EXPECT_EQ(command->WorkingFolder, c.Facts.WorkingFolder);
+  }
+}
+
+// A program that runs in a terminal is the terminal's argument, never a
+// line for a shell: the words stay as they are, the address one of them.
+TEST(ExecLineTest, TerminalTakesTheProgramAndItsWords) {
+  const std::string tricky = "http://x.test/a b;c$(id)`id`\"q\"'s' -e x";
+  TDesktopEntryFacts facts;
+  facts.Terminal = {"/usr/bin/x-terminal-emulator", "-e"};
+  facts.WorkingFolder = "/srv/work";
+  struct TCase {
+    const char* Name;
+    std::string Command;
+    std::vector<std::string> Arguments;
+  };
+  const std::vector<TCase> cases = {
+      {"address code", "/b --new %u", {"-e", "/b", "--new", tricky}},
+      {"no address code", "/b", {"-e", "/b", tricky}},
+      {"quoted words", "\"/my b\" \"a b\" %u", {"-e", "/my b", "a b", tricky}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto command = BuildExecCommand(c.Command, tricky, facts, EnvOf({}));
+    ASSERT_TRUE(command.has_value());
+    EXPECT_EQ(command->Executable, "/usr/bin/x-terminal-emulator");
+    EXPECT_EQ(command->Arguments, c.Arguments);
+    EXPECT_EQ(command->WorkingFolder, "/srv/work");
   }
 }
 

@@ -15,6 +15,8 @@ struct TOpenedLogFile {
                               // null; Windows errors are mapped to it
   bool NotRegular = false;    // something other than a regular file is
                               // there (ErrorCode EINVAL)
+  std::string NowhereLink;    // where a symbolic link at path points when
+                              // that is nowhere (ErrorCode ENOENT)
 };
 
 class ILogFileService {

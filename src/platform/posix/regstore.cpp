@@ -124,6 +124,9 @@ class TFileRegistry final : public IRegistry {
       return TReadStatus::Ok;
     }
     Cache.reset();
+    // The first read of a run is the start-up's: what writers killed in
+    // earlier runs left goes now, not only before our next write.
+    if (Swept.insert(place.File).second) RemoveStaleTempFiles(place.File, StaleTempAge);
     std::string text;
     TFileStamp stamp;
     const int64_t tick = CoarseNowNs();
@@ -211,6 +214,7 @@ class TFileRegistry final : public IRegistry {
   TRegStoreOptions Options;
   std::optional<TCachedFile> Cache;
   std::set<std::string> Reported;
+  std::set<std::string> Swept;        // files whose stale temp files went this run
   std::vector<std::string> Problems;  // not yet taken by the start-up
 };
 

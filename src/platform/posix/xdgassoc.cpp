@@ -76,11 +76,16 @@ std::optional<TValues> TXdgAssociations::KeyValues(TRootKey root, const std::str
   if (!app) return std::nullopt;
   if (segments.size() <= 3) return TValues{};
   // Beside the Exec line, what its other field codes and the Path key need.
-  return TValues{{"", app->Exec},
+  TValues values{{"", app->Exec},
                  {"Name", app->Facts.Name},
                  {"Icon", app->Facts.Icon},
                  {"Location", app->Facts.Location},
                  {"Path", app->Facts.WorkingFolder}};
+  if (app->Facts.Terminal.size() == 2) {
+    values.emplace_back("Terminal", app->Facts.Terminal[0]);
+    values.emplace_back("TerminalOption", app->Facts.Terminal[1]);
+  }
+  return values;
 }
 
 bool TXdgAssociations::KeyExists(TRootKey root, const std::string& path) {

@@ -8,7 +8,9 @@
 //   ClassesRoot \<id>.desktop[\shell[\open[\command]]]  exists for an installed
 //       desktop file that can be started; the command's default value is its
 //       Exec line, and its values "Name", "Icon", "Location" and "Path" are
-//       what the line's other field codes and its working folder need.
+//       what the line's other field codes and its working folder need;
+//       "Terminal" and "TerminalOption", for a program that runs in a
+//       terminal, the emulator and the option it takes the program after.
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "platform/posix/xdgmime.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,20 +8,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "platform/posix/xdgdirs.h"
+#include "platform/posix/xdgparse.h"
 #include "support/texttools.h"
 
 namespace vantorel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Key files may have CRLF line ends.
-std::string TrimLine(std::string_view text) {
-  return std::string(Trim(text, " \t\r"));
-}
 
 std::optional<std::string> ReadFile(const fs::path& path) {
   std::error_code error;
@@ -30,42 +29,6 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines = Split(text, '\n');
-  for (auto& line : lines)
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  return lines;
-}
-
-// The entries of one group of a key file (mimeapps.list, mimeinfo.cache).
-// These lists are read leniently: a stray line is skipped.
-std::optional<std::string> ListValue(const std::string& text, const std::string& group,
-                                     const std::string& key) {
-  bool inGroup = false;
-  for (const auto& raw : Lines(text)) {
-    const std::string line = TrimLine(raw);
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      inGroup = line == "[" + group + "]";
-      continue;
-    }
-    if (!inGroup) continue;
-    const std::size_t eq = line.find('=');
-    if (eq != std::string::npos && TrimLine(line.substr(0, eq)) == key)
-      return TrimLine(line.substr(eq + 1));
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> DesktopIds(const std::string& list) {
-  std::vector<std::string> ids;
-  for (const auto& part : Split(list, ';')) {
-    std::string id = TrimLine(part);
-    if (!id.empty()) ids.push_back(id);
-  }
-  return ids;
 }
 
 // Desktop file ids never leave the applications folders: no slashes, no
@@ -80,134 +43,50 @@ bool IsSafeDesktopId(const std::string& id) {
 }
 
 // "kde4-foo.desktop" may be "kde4/foo.desktop": each '-' can stand for a
-// sub-folder, tried only where such a folder exists.
-std::optional<fs::path> ResolveDesktopFile(const fs::path& folder, const std::string& rest) {
-  std::error_code error;
-  if (rest.empty() || rest == "." || rest == "..") return std::nullopt;
-  if (fs::exists(folder / rest, error)) return folder / rest;
-  for (std::size_t dash = rest.find('-'); dash != std::string::npos;
-       dash = rest.find('-', dash + 1)) {
-    const std::string sub = rest.substr(0, dash);
-    if (sub.empty() || sub == "." || sub == "..") continue;
-    if (!fs::is_directory(folder / sub, error)) continue;
-    if (auto found = ResolveDesktopFile(folder / sub, rest.substr(dash + 1))) return found;
+// sub-folder, tried only where such a folder exists. Links can make one
+// folder reachable under ever longer names, so a folder and a position in
+// the id that found nothing once are not searched again; that keeps the work
+// within folders x positions x dashes, and the budget keeps even that small
+// for a hostile id, where a real one needs a handful of look-ups.
+class TDesktopFileSearch {
+ public:
+  TDesktopFileSearch(const std::string& id, std::size_t& probes) : Id(id), Probes(probes) {}
+
+  std::optional<fs::path> Find(const fs::path& folder) {
+    struct stat info {};
+    if (!Probe(folder, info) || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return Find(folder, info, 0);
   }
-  return std::nullopt;
-}
 
-// The string escapes of desktop files; others stay for the Exec quoting rules.
-std::string UnescapeValue(const std::string& value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 >= value.size()) {
-      out += value[i];
-      continue;
-    }
-    switch (value[i + 1]) {
-      case 's':
-        out += ' ';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      default:
-        out += value[i];
-        out += value[i + 1];
-        break;
-    }
-    ++i;
+ private:
+  static constexpr std::size_t Budget = 4096;
+
+  bool Probe(const fs::path& path, struct stat& info) {
+    if (Probes >= Budget) return false;
+    ++Probes;
+    return ::stat(path.c_str(), &info) == 0;
   }
-  return out;
-}
 
-bool IsKeyChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-}
-
-struct TDesktopEntry {
-  // The keys of the [Desktop Entry] group, string escapes undone; localized
-  // keys keep their "[locale]" part.
-  std::vector<std::pair<std::string, std::string>> Keys;
-
-  std::optional<std::string> Value(const std::string& key) const {
-    for (const auto& [name, value] : Keys)
-      if (name == key) return value;
+  std::optional<fs::path> Find(const fs::path& folder, const struct stat& here, std::size_t from) {
+    if (!Searched.insert({here.st_dev, here.st_ino, from}).second) return std::nullopt;
+    const std::string rest = Id.substr(from);
+    if (rest.empty() || rest == "." || rest == "..") return std::nullopt;
+    struct stat info {};
+    if (Probe(folder / rest, info)) return folder / rest;
+    for (std::size_t dash = rest.find('-'); dash != std::string::npos;
+         dash = rest.find('-', dash + 1)) {
+      const std::string sub = rest.substr(0, dash);
+      if (sub.empty() || sub == "." || sub == "..") continue;
+      if (!Probe(folder / sub, info) || !S_ISDIR(info.st_mode)) continue;
+      if (auto found = Find(folder / sub, info, from + dash + 1)) return found;
+    }
     return std::nullopt;
   }
-  // A localized key by the locale rules: lang_COUNTRY@MODIFIER, then
-  // lang_COUNTRY, lang@MODIFIER, lang, and last the key itself.
-  std::string Localized(const std::string& key, const std::string& locale) const {
-    std::string lang = locale, country, modifier;
-    if (const auto at = lang.find('@'); at != std::string::npos) {
-      modifier = lang.substr(at);
-      lang.erase(at);
-    }
-    if (const auto dot = lang.find('.'); dot != std::string::npos) lang.erase(dot);
-    if (const auto bar = lang.find('_'); bar != std::string::npos) {
-      country = lang.substr(bar);
-      lang.erase(bar);
-    }
-    std::vector<std::string> tries;
-    if (!lang.empty() && lang != "C" && lang != "POSIX") {
-      if (!country.empty() && !modifier.empty()) tries.push_back(lang + country + modifier);
-      if (!country.empty()) tries.push_back(lang + country);
-      if (!modifier.empty()) tries.push_back(lang + modifier);
-      tries.push_back(lang);
-    }
-    for (const auto& name : tries)
-      if (auto value = Value(key + "[" + name + "]")) return *value;
-    return Value(key).value_or("");
-  }
-};
 
-// Desktop files are read strictly: a line that is neither a comment, a group
-// nor a key makes the whole file unusable, as does a first group other than
-// [Desktop Entry].
-std::optional<TDesktopEntry> ParseDesktopEntry(const std::string& text) {
-  TDesktopEntry entry;
-  bool sawGroup = false, inMain = false;
-  for (const auto& raw : Lines(text)) {
-    const std::string line = TrimLine(raw);
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      if (line.back() != ']') return std::nullopt;
-      const std::string group = line.substr(1, line.size() - 2);
-      if (!sawGroup && group != "Desktop Entry") return std::nullopt;
-      if (sawGroup && group == "Desktop Entry") return std::nullopt;
-      sawGroup = true;
-      inMain = group == "Desktop Entry";
-      continue;
-    }
-    if (!sawGroup) return std::nullopt;
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos) return std::nullopt;
-    const std::string key = TrimLine(line.substr(0, eq));
-    std::size_t nameEnd = 0;
-    while (nameEnd < key.size() && IsKeyChar(key[nameEnd])) ++nameEnd;
-    if (nameEnd == 0) return std::nullopt;
-    if (nameEnd < key.size() && (key[nameEnd] != '[' || key.back() != ']')) return std::nullopt;
-    if (!inMain) continue;
-    // Of two equal keys the later counts.
-    std::string value = UnescapeValue(TrimLine(line.substr(eq + 1)));
-    const auto same = std::find_if(entry.Keys.begin(), entry.Keys.end(),
-                                   [&](const auto& pair) { return pair.first == key; });
-    if (same != entry.Keys.end())
-      same->second = std::move(value);
-    else
-      entry.Keys.emplace_back(key, std::move(value));
-  }
-  if (!sawGroup) return std::nullopt;
-  return entry;
-}
+  const std::string& Id;
+  std::size_t& Probes;
+  std::set<std::tuple<dev_t, ino_t, std::size_t>> Searched;
+};
 
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -230,6 +109,15 @@ std::vector<std::string> FolderList(const char* name, const char* fallback) {
 }
 
 }  // namespace
+
+std::optional<fs::path> FindDesktopFile(const fs::path& folder, const std::string& desktopId,
+                                        std::size_t* probes) {
+  std::size_t count = 0;
+  std::optional<fs::path> found;
+  if (IsSafeDesktopId(desktopId)) found = TDesktopFileSearch(desktopId, count).Find(folder);
+  if (probes) *probes += count;
+  return found;
+}
 
 TXdgPaths XdgPathsFromEnvironment() {
   TXdgPaths paths;
@@ -260,21 +148,13 @@ std::string TXdgMimeDatabase::MimeTypeOf(const std::string& ext) const {
     auto text = ReadFile(fs::path(folder) / "mime" / "globs2");
     if (!text) continue;
     anyDatabase = true;
-    for (const auto& line : Lines(*text)) {
-      if (line.empty() || line[0] == '#') continue;
-      const auto fields = Split(line, ':');
-      if (fields.size() < 3) continue;
-      const bool caseSensitive = fields.size() > 3 && fields[3].find("cs") != std::string::npos;
-      const std::string& glob = fields[2];
-      const bool match = caseSensitive ? glob == "*" + ext : AsciiLower(glob) == "*" + lowerExt;
-      if (!match) continue;
-      char* end = nullptr;
-      const long weight = std::strtol(fields[0].c_str(), &end, 10);
-      if (end == fields[0].c_str() || *end) continue;
+    for (const auto& glob : ParseGlobs2(*text)) {
+      const bool match = glob.CaseSensitive ? glob.Pattern == "*" + ext
+                                            : AsciiLower(glob.Pattern) == "*" + lowerExt;
       // Equal weights: the more important folder, then the earlier line.
-      if (weight > bestWeight) {
-        bestWeight = weight;
-        best = fields[1];
+      if (match && glob.Weight > bestWeight) {
+        bestWeight = glob.Weight;
+        best = glob.Type;
       }
     }
   }
@@ -291,13 +171,8 @@ std::vector<std::string> TXdgMimeDatabase::TypeAndParents(const std::string& mim
   for (const auto& folder : DataFolders()) {
     auto text = ReadFile(fs::path(folder) / "mime" / "subclasses");
     if (!text) continue;
-    for (const auto& raw : Lines(*text)) {
-      const std::string line = TrimLine(raw);
-      if (line.empty() || line[0] == '#') continue;
-      const std::size_t space = line.find(' ');
-      if (space == std::string::npos) continue;
-      links.emplace_back(line.substr(0, space), TrimLine(line.substr(space + 1)));
-    }
+    auto found = ParseSubclasses(*text);
+    links.insert(links.end(), found.begin(), found.end());
   }
   // Breadth first: every parent of a type before any grandparent.
   types.push_back(mimeType);
@@ -322,10 +197,9 @@ std::vector<std::string> TXdgMimeDatabase::ApplicationFolders() const {
 
 std::optional<std::pair<int, fs::path>> TXdgMimeDatabase::DesktopFile(
     const std::string& desktopId) const {
-  if (!IsSafeDesktopId(desktopId)) return std::nullopt;
   const auto folders = ApplicationFolders();
   for (std::size_t i = 0; i < folders.size(); ++i)
-    if (auto file = ResolveDesktopFile(folders[i], desktopId))
+    if (auto file = FindDesktopFile(folders[i], desktopId))
       return std::make_pair(static_cast<int>(i), std::move(*file));
   return std::nullopt;
 }
@@ -362,6 +236,13 @@ std::optional<TDesktopApp> TXdgMimeDatabase::Application(const std::string& desk
     if (!ExecProgram(exec, Env)) return std::nullopt;
   } catch (const EExecLineError&) {
   }
+  // A program that needs a terminal and finds none would run unseen, its
+  // output in ours: it gives way as if it were not installed.
+  std::vector<std::string> terminal;
+  if (entry->Value("Terminal") == "true") {
+    terminal = FindTerminal(Env);
+    if (terminal.empty()) return std::nullopt;
+  }
   TDesktopApp app;
   app.Id = desktopId;
   app.Exec = exec;
@@ -369,6 +250,7 @@ std::optional<TDesktopApp> TXdgMimeDatabase::Application(const std::string& desk
   app.Facts.Icon = entry->Value("Icon").value_or("");
   app.Facts.Location = file.string();
   app.Facts.WorkingFolder = entry->Value("Path").value_or("");
+  app.Facts.Terminal = std::move(terminal);
   return app;
 }
 
@@ -386,6 +268,11 @@ std::vector<TXdgMimeDatabase::TListFile> TXdgMimeDatabase::ListFiles() const {
   const auto folders = ApplicationFolders();
   for (std::size_t i = 0; i < folders.size(); ++i)
     addFolder(folders[i], i == 0 && !Paths.DataHome.empty(), static_cast<int>(i));
+  // What some distributions still ship in place of mimeapps.list: defaults
+  // only, below every mimeapps.list, which are the files the rules name.
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    files.push_back({folders[i] + "/defaults.list", i == 0 && !Paths.DataHome.empty(), true,
+                     static_cast<int>(i)});
   return files;
 }
 
@@ -423,13 +310,13 @@ std::vector<std::string> TXdgMimeDatabase::Associations(const std::string& mimeT
     const int folder = FolderOf(id);
     return folder >= 0 && folder >= file.Level;
   };
-  const auto files = ListFiles();
+  auto files = ListFiles();
+  std::erase_if(files, [](const TListFile& file) { return file.DefaultsOnly; });
   const int folders = static_cast<int>(ApplicationFolders().size());
   std::size_t next = 0;
   for (int level = -1; level < folders; ++level) {
     for (; next < files.size() && files[next].Level == level; ++next) {
       const TListFile& file = files[next];
-      if (file.DesktopSpecific) continue;
       const auto text = ReadFile(file.Path);
       if (!text) continue;
       // What an earlier list added stays: a later one can only keep its own

@@ -25,6 +25,14 @@ struct TXdgPaths {
 // The folders named by the environment, with the XDG defaults.
 TXdgPaths XdgPathsFromEnvironment();
 
+// The file of a desktop id in one applications folder: each '-' of the id
+// may stand for a sub-folder ("kde4-foo.desktop" may be kde4/foo.desktop).
+// nullopt for an id that would leave the folder. probes, when given, counts
+// the file-system look-ups it made.
+std::optional<std::filesystem::path> FindDesktopFile(const std::filesystem::path& folder,
+                                                     const std::string& desktopId,
+                                                     std::size_t* probes = nullptr);
+
 // An installed desktop file that can be started.
 struct TDesktopApp {
   std::string Id;
@@ -62,15 +70,16 @@ class TXdgMimeDatabase {
   std::vector<std::string> Associations(const std::string& mimeType) const;
   // The desktop file of that id when it can be started: the first file of
   // that id decides; it must be an Application, not Hidden, with an Exec
-  // line whose program and TryExec are installed executables.
+  // line whose program and TryExec are installed executables, and with a
+  // terminal emulator installed when it runs in a terminal.
   std::optional<TDesktopApp> Application(const std::string& desktopId) const;
 
  private:
   struct TListFile {
     std::string Path;
-    bool User;             // written by the user, not by the administrator or distribution
-    bool DesktopSpecific;  // <desktop>-mimeapps.list: defaults only
-    int Level;             // its applications folder; -1 for the config folders
+    bool User;          // written by the user, not by the administrator or distribution
+    bool DefaultsOnly;  // <desktop>-mimeapps.list and the older defaults.list
+    int Level;          // its applications folder; -1 for the config folders
   };
   // The data folders, most important first, and their applications folders.
   std::vector<std::string> DataFolders() const;
@@ -78,7 +87,7 @@ class TXdgMimeDatabase {
   // The id's first file and the applications folder that holds it.
   std::optional<std::pair<int, std::filesystem::path>> DesktopFile(
       const std::string& desktopId) const;
-  // Every mimeapps.list, most important first.
+  // Every mimeapps.list, most important first, then every defaults.list.
   std::vector<TListFile> ListFiles() const;
   // The applications folder that holds the id's first file, or -1.
   int FolderOf(const std::string& desktopId) const;

@@ -251,6 +251,8 @@ struct TFailureCase {
   std::string ExpectedMessageStart;
   // Removes the cause, so that the next entry can succeed.
   std::function<void(const fs::path& dir)> Repair;
+  // What the message says after the path; the code's text when empty.
+  std::string ExpectedReason = "";
 };
 
 class EventLogFailure : public testing::TestWithParam<TFailureCase> {
@@ -309,8 +311,9 @@ TEST_P(EventLogFailure, ReportsTheErrorAndKeepsNoDescriptor) {
     ADD_FAILURE() << "no error";
   } catch (const EInOutError& e) {
     EXPECT_EQ(e.ErrorCode(), c.ExpectedCode) << e.what();
-    EXPECT_EQ(std::string(e.what()),
-              c.ExpectedMessageStart + path + "': " + std::strerror(c.ExpectedCode));
+    const std::string reason =
+        c.ExpectedReason.empty() ? std::strerror(c.ExpectedCode) : c.ExpectedReason;
+    EXPECT_EQ(std::string(e.what()), c.ExpectedMessageStart + path + "': " + reason);
   }
   EXPECT_EQ(OpenDescriptors(), descriptors);
   if (c.Repair) {
@@ -329,6 +332,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  ENOENT, "Cannot create the log file '",
                                  [](const fs::path& dir) { fs::create_directory(dir / "gone"); }},
+                    TFailureCase{"LinkThatPointsNowhere",
+                                 [](const fs::path& dir) {
+                                   fs::create_symlink("gone.log", dir / "x.log");
+                                   return (dir / "x.log").string();
+                                 },
+                                 ENOENT, "Cannot open the log file '",
+                                 [](const fs::path& dir) { std::ofstream(dir / "gone.log"); },
+                                 "it is a symbolic link that points nowhere (to 'gone.log'); "
+                                 "create the file it names or mend the link"},
                     TFailureCase{"FolderInThePlaceOfTheFile",
                                  [](const fs::path& dir) {
                                    fs::create_directory(dir / "x.log");

@@ -375,13 +375,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TDamage{"NoHeader", Section + "\"BusyAlert\"=dword:1\n", "line 1"},
                       TDamage{"HeaderWithTrailingBlank",
                               "REGEDIT4 \n" + Section + "\"BusyAlert\"=dword:1\n", "line 1"},
-                      // regedit imports nothing from a file with the UTF-8 mark.
-                      TDamage{"Utf8Mark",
-                              "\xEF\xBB\xBF" + Header + Section + "\"BusyAlert\"=dword:1\n",
-                              "byte order mark"},
                       TDamage{"Utf16WithoutHeader", std::string("\xFF\xFE[\0", 4), "line 1"},
                       TDamage{"BigEndianUtf16", std::string("\xFE\xFF\0R", 4), "big-endian"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Editors on both systems write the UTF-8 mark; such a file is read as
+// UTF-8, and a save keeps the mark and the rest of the file.
+TEST_F(Store, Utf8MarkedFileIsReadAndKeepsItsMark) {
+  const std::string log = Root + "/j\xC3\xBCrgen.log";
+  const std::string mark = "\xEF\xBB\xBF";
+  WriteFile(File, mark + Header + "\n; by hand\n" + Section +
+                      "\"BusyAlert\"=dword:0\n\"SaveLog\"=dword:1\n\"LogFile\"=\"" + log + "\"\n");
+  EXPECT_EQ(Start(), "");
+  EXPECT_FALSE(Busy);
+  EXPECT_TRUE(Save);
+  EXPECT_EQ(Log, log);
+  EXPECT_TRUE(Reports.empty());
+  auto registry = Open();
+  SaveSettings(*registry, true, true, Log);
+  EXPECT_EQ(ReadFile(File), mark + Header + "\n; by hand\n" + Section +
+                                "\"BusyAlert\"=dword:00000001\n\"SaveLog\"=dword:00000001\n"
+                                "\"LogFile\"=\"" +
+                                log + "\"\n");
+  Start();
+  EXPECT_TRUE(Busy);
+}
 
 struct TSlip {
   const char* Name;
@@ -715,9 +733,13 @@ TEST_F(Store, SaveSettingsIsOneReplace) {
   EXPECT_EQ(ReadFile(File), written[0]);
 }
 
-// Temp files a killed writer left behind go before the next write; a live
-// writer's (recent) file, other names, links and folders stay.
-TEST_F(Store, StaleTempFilesOfOurNameGoBeforeTheNextWrite) {
+// Temp files a killed writer left behind go at the next start-up, even one
+// that writes nothing, and before the next write; a live writer's (recent)
+// file, other names, links and folders stay.
+class StaleTempFiles : public Store, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StaleTempFiles, OfOurNameGoAtStartUpAndBeforeTheNextWrite) {
+  const bool write = GetParam();
   Start();
   const std::string folder = Config + "/Tolvane/";
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
@@ -743,8 +765,14 @@ TEST_F(Store, StaleTempFilesOfOurNameGoBeforeTheNextWrite) {
   fs::last_write_time(folder + ".Vantorel.reg.dir123", old);
   fs::create_symlink(Root, folder + ".Vantorel.reg.lnk123");
 
-  auto registry = Open();
-  SaveSettings(*registry, true, false, Default);
+  const std::string before = ReadFile(File);
+  if (write) {
+    auto registry = Open();
+    SaveSettings(*registry, false, false, Default);
+  } else {
+    Start();
+    EXPECT_EQ(ReadFile(File), before) << "a start-up with every value there writes nothing";
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_NE(fs::exists(folder + c.Name), c.Removed);
@@ -753,6 +781,9 @@ TEST_F(Store, StaleTempFilesOfOurNameGoBeforeTheNextWrite) {
   EXPECT_TRUE(fs::is_symlink(folder + ".Vantorel.reg.lnk123"));
   EXPECT_TRUE(fs::is_directory(Root)) << "a link's target is never touched";
 }
+
+INSTANTIATE_TEST_SUITE_P(When, StaleTempFiles, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Write" : "StartUp"; });
 
 TEST(KeyFile, MapsSoftwareKeysToFiles) {
   struct {

@@ -203,6 +203,7 @@ TEST(XdgAssociationsTest, ChoiceTable) {
 // The lists rank as the desktop orders them: the user's config folder, then
 // the administrator's, then the older list in the user's data folder, then
 // the distribution's; within a folder the desktop's own list comes first.
+// The legacy defaults.list files come after all of them.
 TEST(XdgAssociationsTest, ListFilesRanked) {
   struct TCase {
     const char* Name;
@@ -245,6 +246,21 @@ TEST(XdgAssociationsTest, ListFilesRanked) {
         {"sys1/applications/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")}},
        user,
        true},
+      {"a legacy defaults.list when no list names a default",
+       {{"home/share/applications/defaults.list", DefaultsList(defaults, "userbrowser.desktop")}},
+       user,
+       true},
+      {"a legacy defaults.list below every mimeapps.list",
+       {{"sys1/applications/defaults.list", DefaultsList(defaults, "userbrowser.desktop")},
+        {"sys2/applications/mimeapps.list", DefaultsList(defaults, "sysbrowser.desktop")}},
+       sys,
+       false},
+      {"a legacy defaults.list adds no association",
+       {{"home/share/applications/defaults.list",
+         DefaultsList("Added Associations", "userbrowser.desktop")},
+        {"etc/mimeapps.list", DefaultsList("Added Associations", "addedbrowser.desktop")}},
+       "addedbrowser %u",
+       false},
       {"added associations in the same order",
        {{"home/share/applications/mimeapps.list",
          DefaultsList("Added Associations", "cachebrowser.desktop")},

@@ -4,6 +4,8 @@
 // the two differ the world says why, and which of them the written rules
 // side with; ours must then give exactly what those rules say.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,6 +83,14 @@ std::optional<std::vector<std::string>> WaitForRecord(const fs::path& file,
   return std::nullopt;
 }
 
+// GIO's outcome where its helper gave no answer.
+const std::string NoAnswer = "(no answer: the helper was ended)";
+
+// A world's file that is one more recording program, or a link to the
+// folder it is in.
+const std::string Recording = "@RECORDING@";
+const std::string Link = "@LINK-TO-ITS-FOLDER@";
+
 struct TWorld {
   const char* Name;
   std::map<std::string, std::string> Files;  // "@ROOT@" stands for the world's folder
@@ -104,7 +114,15 @@ class TFixtureWorld {
     fs::create_directories(Root / "work");
     Write("sys2/mime/globs2", "50:text/html:*.htm\n50:text/html:*.html\n");
     Write("sys2/mime/subclasses", "text/html text/plain\n");
-    for (const auto& [file, text] : world.Files) Write(file, WithRoot(text));
+    for (const auto& [file, text] : world.Files)
+      if (text == Recording) {
+        Write(file, Recorder(), 0755);
+      } else if (text == Link) {
+        fs::create_directories((Root / file).parent_path());
+        fs::create_directory_symlink(".", Root / file);
+      } else {
+        Write(file, WithRoot(text));
+      }
   }
 
   std::string Path() const {
@@ -174,8 +192,13 @@ class TFixtureWorld {
         // Under the sanitizers GLib's caches, kept until exit, are no leak of ours.
         "ASAN_OPTIONS=detect_leaks=0",
     };
-    const std::string output = Run({helper, "page.htm", Address}, env);
+    bool answered = true;
+    const std::string output = Run({helper, "page.htm", Address}, env, answered);
     TOutcome outcome;
+    if (!answered) {
+      outcome.Id = NoAnswer;
+      return outcome;
+    }
     std::istringstream lines(output);
     bool launched = false;
     for (std::string line; std::getline(lines, line);) {
@@ -204,9 +227,11 @@ class TFixtureWorld {
     chmod((Root / relative).c_str(), mode);
   }
 
-  // The helper's standard output; it runs in our folder with only env.
-  static std::string Run(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+  // The helper's standard output; it runs in our folder with only env. A
+  // helper that gives no answer within a generous bound is ended, and
+  // answered says so: the reference may hang where we must not.
+  static std::string Run(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         bool& answered) {
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -224,9 +249,25 @@ class TFixtureWorld {
     close(out[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    answered = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd ready{out[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+        answered = false;
+        break;
+      }
+      const ssize_t got = read(out[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      text.append(buffer, got);
+    }
     close(out[0]);
-    if (spawned == 0) waitpid(child, nullptr, 0);
+    if (spawned == 0) {
+      if (!answered) kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
     return text;
   }
 
@@ -278,6 +319,13 @@ TWorld Exec(const char* name, const std::string& exec, const std::string& extra,
           std::move(locale)};
 }
 
+// k repeats of "a-": with links a -> . and a-a -> . each dash could be a folder.
+std::string LinkedId(int k) {
+  std::string id;
+  for (int i = 0; i < k; ++i) id += "a-";
+  return id;
+}
+
 std::vector<TWorld> Worlds() {
   const std::string cached = "[MIME Cache]\ntext/html=c.desktop;\n";
   const std::string c1 = "sys1/applications/c.desktop";
@@ -325,6 +373,34 @@ std::vector<TWorld> Worlds() {
        {{"sys1/applications/kde4/n.desktop", App("rec %u")},
         {UserList, Defaults("kde4-n.desktop")}},
        {"kde4-n.desktop", Started({"rec", Address})}},
+      {"a legacy defaults.list",
+       {{A1, App("rec %u")}, {"sys1/applications/defaults.list", Defaults("a.desktop")}},
+       {"a.desktop", Started({"rec", Address})}},
+      {"the user's legacy defaults.list gives way like any list",
+       {{B1, App("rec2 %u")},
+        {"home/share/applications/defaults.list", Defaults("gone.desktop;b.desktop")}},
+       {"b.desktop", Started({"rec2", Address})}},
+      {"a legacy defaults.list below every mimeapps.list",
+       {{A1, App("rec %u")},
+        {B1, App("rec2 %u")},
+        {"sys1/applications/defaults.list", Defaults("a.desktop")},
+        {"sys2/applications/mimeapps.list", Defaults("b.desktop")}},
+       {"b.desktop", Started({"rec2", Address})},
+       "GIO reads a folder's defaults.list right after that folder's mimeapps.list, so a more "
+       "important folder's defaults.list beats a less important folder's mimeapps.list. The "
+       "rules' lookup order names only mimeapps.list files (MIME Apps 1.0.1, File name and "
+       "location); defaults.list is the older name they no longer list, so ours reads it only "
+       "after every file they do name."},
+      {"folder links that make desktop ids endless",
+       {{"sys1/applications/a", Link},
+        {"sys1/applications/a-a", Link},
+        {B1, App("rec2 %u")},
+        {UserList, Defaults(LinkedId(30) + "gone.desktop;b.desktop")}},
+       {"b.desktop", Started({"rec2", Address})},
+       "GIO 2.74 does not finish: two links to their own folder (a and a-a) make its walk of "
+       "the applications folder endless, and the helper is ended after a few seconds. Ours "
+       "looks a folder and a place in the id up once, within a budget, finds no such file and "
+       "takes the list's next entry (MIME Apps 1.0.1, Default Application): ours."},
       Choice("usable first default", App("rec %u"), true),
       Choice("TryExec installed", App("rec %u", "TryExec=rec\n"), true),
       Choice("TryExec missing gives way", App("rec %u", "TryExec=nothere\n"), false),
@@ -332,6 +408,10 @@ std::vector<TWorld> Worlds() {
       Choice("program not installed gives way", App("nothere %u"), false),
       Choice("program not executable gives way", App("plain %u"), false),
       Choice("no Type gives way", "[Desktop Entry]\nName=N\nExec=rec %u\n", false),
+      Choice("a key of other characters is passed over",
+             App("rec %u", "X-Vendor_Flag=true\nX Spaced=1\nX-Caf\xC3\xA9[de]=1\n"), true),
+      Choice("a key without a name gives way", App("rec %u", "=x\n"), false),
+      Choice("an open locale gives way", App("rec %u", "Name[de=x\n"), false),
       Choice("a link gives way", "[Desktop Entry]\nType=Link\nName=N\nURL=http://x/\n", false),
       Choice("no Exec gives way", "[Desktop Entry]\nType=Application\nName=N\n", false,
              "GIO chooses the file without Exec and then fails to start it. Exec is required of "
@@ -358,6 +438,27 @@ std::vector<TWorld> Worlds() {
        "GIO reads past the broken user copy to the system's file of the same id. Of several "
        "files with one desktop id the first in precedence order is used (Desktop Entry 1.5, "
        "Desktop File ID), and that one is not a valid desktop file: ours."},
+      // Programs that run in a terminal.
+      {"a terminal program in the known terminal",
+       {{A1, App("rec %u", "Terminal=true\n")},
+        {UserList, Defaults("a.desktop")},
+        {"bin2/gnome-terminal", Recording}},
+       {"a.desktop", Started({"gnome-terminal", "--", "@ROOT@/bin/rec", Address})},
+       "GIO gives the terminal the program's name as the Exec line writes it. Ours gives its "
+       "full path, as found in PATH: the program checked is the one that runs, whatever PATH "
+       "the terminal's start-up makes, and the word can never read as a terminal option. The "
+       "rules only say the program runs in a terminal (Desktop Entry 1.5, Terminal); both keep "
+       "every word, the address one of them."},
+      {"a terminal program in the system's terminal",
+       {{A1, App("rec %u", "Terminal=true\n")},
+        {UserList, Defaults("a.desktop")},
+        {"bin2/x-terminal-emulator", Recording},
+        {"bin2/xterm", Recording}},
+       {"a.desktop", Started({"x-terminal-emulator", "-e", "@ROOT@/bin/rec", Address})},
+       "GIO 2.74 does not know x-terminal-emulator and starts the first terminal of its own "
+       "list (xterm here). x-terminal-emulator is the terminal that the system's administrator "
+       "or the user chose (Debian Policy 11.8.3, which also fixes its -e PROGRAM ARGS...); the "
+       "rules leave the terminal open: ours."},
       // Associations.
       {"mimeinfo.cache when no list names a default",
        {{c1, declares}, {Cache1, cached}},

@@ -157,6 +157,9 @@ TEST(XdgMimeTest, UnusableDefaultGivesWayToTheNext) {
       {"not a key file", "[Desktop Entry]\nType=Application\nExec=prog %u\nnot a key\n", false},
       // Chosen, so that starting it says what is wrong with it.
       {"Exec breaking the rules", "[Desktop Entry]\nType=Application\nExec=prog >x %u\n", true},
+      // The tree's PATH holds no terminal emulator.
+      {"a terminal program without a terminal", AppFile("", "Terminal=true\n"), false},
+      {"not a terminal program", AppFile("", "Terminal=false\n"), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -174,6 +177,21 @@ TEST(XdgMimeTest, UnusableDefaultGivesWayToTheNext) {
     EXPECT_TRUE(choice->User);
     EXPECT_EQ(database.Application("first.desktop").has_value(), c.Usable);
   }
+}
+
+TEST(XdgMimeTest, TerminalProgramRunsInTheSystemsTerminal) {
+  TXdgTree tree;
+  tree.Program("prog");
+  const std::string terminal = tree.Program("x-terminal-emulator");
+  tree.Write("sys1/applications/t.desktop", AppFile("", "Terminal=true\n"));
+  tree.Write("sys1/applications/p.desktop", AppFile());
+  TXdgMimeDatabase database(tree.Paths(), tree.Env());
+  const auto app = database.Application("t.desktop");
+  ASSERT_TRUE(app.has_value());
+  EXPECT_EQ(app->Facts.Terminal, (std::vector<std::string>{terminal, "-e"}));
+  const auto plain = database.Application("p.desktop");
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_TRUE(plain->Facts.Terminal.empty());
 }
 
 TEST(XdgMimeTest, AddedAndRemovedAssociations) {
@@ -318,6 +336,54 @@ TEST(XdgMimeTest, TypeAndParentsBreadthFirst) {
             (std::vector<std::string>{"a/x", "e/v", "b/y", "c/z", "d/w"}));
   EXPECT_EQ(database.TypeAndParents("q/q"), std::vector<std::string>{"q/q"});
   EXPECT_TRUE(database.TypeAndParents("").empty());
+}
+
+// Links can make one folder reachable under ever longer names, and every '-'
+// of an id may stand for a folder: "a -> ." and "a-a -> ." once made a
+// lookup of "a-a-...-x.desktop" branch at every dash. The look-ups it makes
+// are counted, so the bound holds however fast the machine.
+TEST(XdgMimeTest, DesktopFileLookupStaysPolynomialThroughFolderLinks) {
+  TXdgTree tree;
+  const fs::path folder = tree.Root / "sys1/applications";
+  tree.Write("sys1/applications/x.desktop", "[Desktop Entry]\n");
+  tree.Write("sys1/applications/kde4/n.desktop", "[Desktop Entry]\n");
+  fs::create_directory_symlink(".", folder / "a");
+  fs::create_directory_symlink(".", folder / "a-a");
+  const auto repeat = [](int k, const std::string& last) {
+    std::string id;
+    for (int i = 0; i < k; ++i) id += "a-";
+    return id + last;
+  };
+  struct TCase {
+    const char* Name;
+    std::string Id;
+    std::optional<fs::path> Found;  // the file it is, whatever the path's name
+    std::size_t MaxProbes;
+  };
+  // One look-up for the folder, then one for each position in the id and
+  // one for each dash after it: at most (k + 1) * (k + 2) for k repeats. A
+  // longer id gives up within the budget.
+  const std::vector<TCase> cases = {
+      {"a plain id", "x.desktop", folder / "x.desktop", 2},
+      {"an id from a sub-folder", "kde4-n.desktop", folder / "kde4/n.desktop", 4},
+      {"an id outside the folder", "..-x.desktop", std::nullopt, 2},
+      {"an unsafe id", "../x.desktop", std::nullopt, 0},
+      {"sixteen repeats, no such file", repeat(16, "gone.desktop"), std::nullopt, 17 * 18},
+      {"sixteen repeats, found through the links", repeat(16, "x.desktop"), folder / "x.desktop",
+       17 * 18},
+      {"sixty repeats, no such file", repeat(60, "gone.desktop"), std::nullopt, 61 * 62},
+      {"a thousand repeats", repeat(1000, "x.desktop"), std::nullopt, 4096},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::size_t probes = 0;
+    const auto found = FindDesktopFile(folder, c.Id, &probes);
+    ASSERT_EQ(found.has_value(), c.Found.has_value());
+    if (found) {
+      EXPECT_TRUE(fs::equivalent(*found, *c.Found)) << *found;
+    }
+    EXPECT_LE(probes, c.MaxProbes);
+  }
 }
 
 TEST(XdgMimeTest, FactsBesideTheExecLine) {

@@ -64,5 +64,50 @@ TEST(ExecLineTest, ProgramLookedUpInPath) {
   EXPECT_EQ(FindExecutable("fakebrowser", env), (fixture.Root / "second" / "fakebrowser").string());
 }
 
+// The terminal for a Terminal=true program: the system's own choice first,
+// then the known emulators in their order, each with its own option.
+TEST(FindTerminalTest, SystemChoiceThenTheKnownOnesInOrder) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Installed;  // in the first PATH folder
+    std::vector<std::string> NotExecutable;
+    std::optional<std::pair<std::string, std::string>> Found;
+  };
+  const std::vector<TCase> cases = {
+      {"none", {}, {}, std::nullopt},
+      {"xterm", {"xterm"}, {}, std::pair{"xterm", "-e"}},
+      {"gnome-terminal before xterm",
+       {"xterm", "gnome-terminal"},
+       {},
+       std::pair{"gnome-terminal", "--"}},
+      {"xfce4-terminal", {"xfce4-terminal", "konsole"}, {}, std::pair{"xfce4-terminal", "-x"}},
+      {"the system's choice first",
+       {"gnome-terminal", "x-terminal-emulator"},
+       {},
+       std::pair{"x-terminal-emulator", "-e"}},
+      {"a choice no one may run is passed over",
+       {"konsole"},
+       {"x-terminal-emulator"},
+       std::pair{"konsole", "-e"}},
+      {"an unknown emulator is not guessed at", {"weston-terminal", "tilix"}, {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPathFixture fixture;
+    for (const auto& name : c.Installed) {
+      TPathFixture::Touch(fixture.Root / "first" / name);
+      fs::permissions(fixture.Root / "first" / name, fs::perms::owner_all);
+    }
+    for (const auto& name : c.NotExecutable) TPathFixture::Touch(fixture.Root / "first" / name);
+    const auto terminal = FindTerminal(EnvOf({{"PATH", (fixture.Root / "first").string()}}));
+    if (!c.Found) {
+      EXPECT_TRUE(terminal.empty());
+      continue;
+    }
+    EXPECT_EQ(terminal, (std::vector<std::string>{
+                            (fixture.Root / "first" / c.Found->first).string(), c.Found->second}));
+  }
+}
+
 }  // namespace
 }  // namespace vantorel

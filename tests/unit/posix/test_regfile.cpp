@@ -46,6 +46,10 @@ TEST(RegFile, TellsTheEncodingItRead) {
       {Utf16("REGEDIT4\r\n"), TRegEncoding::Utf16},
       {"", TRegEncoding::Utf16},
       {"\n", TRegEncoding::Utf8},
+      // The UTF-8 mark says how the text is meant, whatever its bytes.
+      {"\xEF\xBB\xBFREGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"A\"=\"\xC3\xBC\"\n", TRegEncoding::Utf8},
+      {"\xEF\xBB\xBFREGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"A\"=\"\xFC\"\n", TRegEncoding::Utf8},
+      {"\xEF\xBB\xBF", TRegEncoding::Utf8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Bytes);
@@ -55,14 +59,35 @@ TEST(RegFile, TellsTheEncodingItRead) {
   }
 }
 
+// A skipped line's message says what regedit does with it.
+TEST(RegFile, SkippedLinesSayWhatRegeditDoes) {
+  const struct {
+    const char* Line;
+    std::string Message;
+  } cases[] = {
+      {"\"V\"=hex:100", "bad byte in hex list; regedit skips the line, and so do we"},
+      {"\"V\"=hex:01,0x1",
+       "a byte with a sign or 0x in the hex list, which regedit reads as a number and we do not; "
+       "we skip the line"},
+      {"\"V\"=hex:+1,\\\n  zz", "bad byte in hex list; regedit skips the line, and so do we"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    auto file = TRegFile::Parse("REGEDIT4\n[" + Key + "]\n" + c.Line + "\n");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->Skipped().size(), 1u);
+    EXPECT_EQ(file->Skipped()[0].Line, 3u);
+    EXPECT_EQ(file->Skipped()[0].Message, c.Message);
+    EXPECT_FALSE(file->Query(Key, "V"));
+  }
+}
+
 // What regedit would import nothing from is refused whole.
 TEST(RegFile, FilesRegeditRefusesAreRefused) {
   const struct {
     std::string Text;
     std::string Message;
   } cases[] = {
-      {"\xEF\xBB\xBFWindows Registry Editor Version 5.00\n",
-       "starts with a UTF-8 byte order mark, after which regedit imports nothing"},
       {std::string("\xFE\xFF\0W", 4), "big-endian UTF-16 text, which regedit does not read"},
       {"[HKEY_CURRENT_USER]\n",
        "the first line is not \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\""},
@@ -182,6 +207,13 @@ TEST(RegFile, KeepsTheEncodingAndLineEndsOfAFile) {
        "REGEDIT4\r[" + Key + "]\r\"A\"=\"\xC3\xBC\"\r\"B\"=dword:00000001\r"},
       {"utf8 mixed", "REGEDIT4\n[" + Key + "]\r\n\"A\"=\"x\"\r\n; \xC3\xBC\n",
        "REGEDIT4\n[" + Key + "]\r\n\"A\"=\"\xC3\xBC\"\n\"B\"=dword:00000001\n; \xC3\xBC\n"},
+      {"utf8 with its mark",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[" + Key + "]\r\n\"A\"=\"x\"\r\n",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[" + Key +
+           "]\r\n\"A\"=\"\xC3\xBC\"\r\n\"B\"=dword:00000001\r\n"},
+      {"nothing but the mark", "\xEF\xBB\xBF",
+       "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n[" + Key +
+           "]\r\n\"A\"=\"\xC3\xBC\"\r\n\"B\"=dword:00000001\r\n"},
       {"no final line end", "REGEDIT4\n[HKEY_CURRENT_USER\\Other]\n\"A\"=\"x\"",
        "REGEDIT4\n[HKEY_CURRENT_USER\\Other]\n\"A\"=\"x\"\n\n[" + Key +
            "]\n\"A\"=\"\xC3\xBC\"\n\"B\"=dword:00000001\n"},

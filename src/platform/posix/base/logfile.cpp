@@ -35,6 +35,14 @@ TOpenedLogFile OpenRegularForAppend(const std::string& path) {
       result.NotRegular = true;
       result.ErrorCode = EINVAL;
     }
+    // A link that points nowhere stops the exclusive create and then reads
+    // as "no such file", which the user, seeing the link, cannot make sense of.
+    if (result.Existed && result.ErrorCode == ENOENT && ::lstat(path.c_str(), &info) == 0 &&
+        S_ISLNK(info.st_mode)) {
+      char target[4096];
+      const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+      if (n > 0) result.NowhereLink.assign(target, static_cast<std::size_t>(n));
+    }
     return result;
   }
   struct stat info {};

@@ -25,13 +25,23 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
     file.Eol = "\r\n";
     return file;
   }
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-    return fail(1, "starts with a UTF-8 byte order mark, after which regedit imports nothing");
-  if (bytes.substr(0, 2) == "\xFE\xFF")
+  // Editors on both systems write the UTF-8 mark. regedit imports nothing
+  // after it, but the mark leaves no doubt how the text is meant, so it is
+  // read as UTF-8 and kept for the file's next save.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    file.Utf8Mark = true;
+    bytes.remove_prefix(3);
+  }
+  if (file.Utf8Mark && bytes.empty()) {
+    file.Form = TRegEncoding::Utf8;
+    file.Eol = "\r\n";
+    return file;
+  }
+  if (!file.Utf8Mark && bytes.substr(0, 2) == "\xFE\xFF")
     return fail(1, "big-endian UTF-16 text, which regedit does not read");
 
   std::vector<TLine> lines;
-  if (bytes.substr(0, 2) == "\xFF\xFE") {
+  if (!file.Utf8Mark && bytes.substr(0, 2) == "\xFF\xFE") {
     file.Form = TRegEncoding::Utf16;
     bytes.remove_prefix(2);
     if (bytes.size() % 2) {
@@ -46,7 +56,7 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
         std::u16string_view(units), [](std::u16string_view u) { return NarrowKeepingBytes(u); }, 2,
         bytes);
   } else {
-    file.Form = IsUtf8(bytes) ? TRegEncoding::Utf8 : TRegEncoding::Ansi;
+    file.Form = file.Utf8Mark || IsUtf8(bytes) ? TRegEncoding::Utf8 : TRegEncoding::Ansi;
     const bool ansi = file.Form == TRegEncoding::Ansi;
     lines = SplitLines<char>(
         bytes,
@@ -160,7 +170,8 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
     }
     for (std::size_t k = 1; k < data.Used; ++k) entry.Lines.push_back(lines[i + k].Raw);
     if (!ok) {
-      skip(i, message);
+      if (data.RegeditReads) message += "; we skip the line";
+      skip(i, message, !data.RegeditReads);
       entry.Kind = TEntry::Skipped;
     } else if (state != KeyOpen) {
       if (state == NoKey) skip(i, "value outside any key");
@@ -379,7 +390,7 @@ bool TRegFile::Remove(std::string_view key, std::string_view name) {
 }
 
 std::string TRegFile::Text() const {
-  std::string out = Form == TRegEncoding::Utf16 ? "\xFF\xFE" : "";
+  std::string out = Form == TRegEncoding::Utf16 ? "\xFF\xFE" : Utf8Mark ? "\xEF\xBB\xBF" : "";
   const std::string eol = Encode(Eol);
   std::size_t total = 0;
   for (const TEntry& entry : Entries) total += entry.Lines.size();

@@ -31,8 +31,10 @@ struct TRegKeyValues {
 // not use and lines regedit skips all survive a save.
 class TRegFile {
  public:
-  // nullopt when regedit would import nothing from the file (no header, a
-  // UTF-8 byte order mark); error (if given) says where and why. Lines that
+  // nullopt when regedit would import nothing from the file (no header,
+  // big-endian UTF-16); error (if given) says where and why. A file with the
+  // UTF-8 mark is read as UTF-8 and keeps its mark, though regedit imports
+  // nothing from it. Lines that
   // regedit skips one by one are skipped here too and listed in Skipped.
   // No bytes at all make a new file, which is written as regedit exports:
   // UTF-16LE with its mark, "Windows Registry Editor Version 5.00", CR LF.
@@ -85,6 +87,7 @@ class TRegFile {
   std::string Eol = "\n";  // the first line's, for the lines we add
   std::string Tail;        // half a UTF-16 character at the very end
   bool HasHeader = false;
+  bool Utf8Mark = false;  // kept on save
 };
 
 }  // namespace vantorel

@@ -1,5 +1,6 @@
 #include "platform/posix/regfile/regsyntax.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "support/textconv.h"
@@ -120,10 +121,40 @@ std::optional<std::string_view> ParseQuoted(std::string_view s, std::string& out
   return std::nullopt;
 }
 
+namespace {
+
+// A byte of a hex list: hex digits, as many as there are (regedit reads
+// "001" as 01), worth at most ff. What strtoul takes beside them, a sign and
+// a 0x, is read too, so that the caller can tell regedit's reading from ours.
+std::optional<uint8_t> TakeByte(std::string_view& s, bool& strtoulForm) {
+  std::string_view t = s;
+  bool sign = false, negative = false, prefix = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    sign = true;
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X') && HexDigit(t[2]) >= 0) {
+    prefix = true;
+    t.remove_prefix(2);
+  }
+  std::size_t n = 0;
+  uint32_t value = 0;
+  for (; n < t.size() && HexDigit(t[n]) >= 0; ++n)
+    value = std::min<uint32_t>(value * 16 + static_cast<uint32_t>(HexDigit(t[n])), 0x100);
+  // strtoul wraps a negative number round, so only "-0" stays a byte.
+  if (n == 0 || value > 0xFF || (negative && value != 0)) return std::nullopt;
+  if (sign || prefix) strtoulForm = true;
+  s = t.substr(n);
+  return static_cast<uint8_t>(value);
+}
+
+}  // namespace
+
 // One line's worth of a hex list, appended to out.
 // backslash: where the one that continues the list stands in s.
 TScan ScanHexList(const std::string_view line, std::vector<uint8_t>& out, std::string& error,
-                  std::size_t& backslash) {
+                  std::size_t& backslash, bool& strtoulForm) {
   std::string_view s = line;
   for (;;) {
     s = TrimLeft(s, Blanks);
@@ -134,12 +165,12 @@ TScan ScanHexList(const std::string_view line, std::vector<uint8_t>& out, std::s
       error = "text after the \\ that continues a hex list";
       return TScan::Failed;
     }
-    auto byte = TakeHex(s, 2);
+    auto byte = TakeByte(s, strtoulForm);
     if (!byte) {
       error = "bad byte in hex list";
       return TScan::Failed;
     }
-    out.push_back(static_cast<uint8_t>(*byte));
+    out.push_back(*byte);
     if (!s.empty() && s.front() == ',') {
       s.remove_prefix(1);
       continue;
@@ -282,9 +313,10 @@ TDataResult ParseData(std::string_view s, const std::vector<TLine>& lines, std::
   std::vector<uint8_t> bytes;
   std::size_t at = first;
   std::string_view line = s;
+  bool strtoulForm = false;
   for (;;) {
     std::size_t backslash = 0;
-    auto scan = ScanHexList(line, bytes, result.Error, backslash);
+    auto scan = ScanHexList(line, bytes, result.Error, backslash, strtoulForm);
     if (scan == TScan::Failed) return result;
     if (scan == TScan::Done) break;
     // The list goes on past blank lines and comments, into whatever line
@@ -305,6 +337,12 @@ TDataResult ParseData(std::string_view s, const std::vector<TLine>& lines, std::
     at = next;
     result.Used = at - first + 1;
     line = lines[at].Text;
+  }
+  if (strtoulForm) {
+    result.RegeditReads = true;
+    return fail(
+        "a byte with a sign or 0x in the hex list, which regedit reads as a number and "
+        "we do not");
   }
   auto dataType = static_cast<TRegDataType>(type);
   if (dataType == TRegDataType::String || dataType == TRegDataType::ExpandString ||

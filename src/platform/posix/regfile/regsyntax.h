@@ -42,8 +42,10 @@ std::optional<std::string_view> ParseQuoted(std::string_view s, std::string& out
                                             std::string& error, std::string& warning);
 // One line's worth of a hex list, appended to out.
 // backslash: where the one that continues the list stands in s.
+// strtoulForm is set when a byte has a sign or a 0x, which regedit reads
+// (it reads bytes with strtoul) and we do not.
 TScan ScanHexList(const std::string_view line, std::vector<uint8_t>& out, std::string& error,
-                  std::size_t& backslash);
+                  std::size_t& backslash, bool& strtoulForm);
 
 // Text the quoted form carries in this encoding (see the .cpp).
 bool Quotable(std::string_view text, TRegEncoding form);
@@ -61,6 +63,7 @@ struct TDataResult {
   std::optional<TRegValue> Value;
   std::string Error;
   std::size_t Used = 1;
+  bool RegeditReads = false;  // not Ok, but regedit takes the line
   std::optional<std::pair<std::size_t, std::string>> OpenEnd;
 };
 
