@@ -128,6 +128,8 @@ class TDesktopAutostart final : public IAutostart {
     text += "Name=" + EscapeValue(name) + "\n";
     text += "Comment=Shows the processor load in the notification area\n";
     text += "Exec=" + EscapeValue(QuoteArgument(executablePath) + " /autorun") + "\n";
+    // Desktops skip the entry once the program is gone (removed by the package).
+    text += "TryExec=" + EscapeValue(executablePath) + "\n";
     text += "Icon=vantorel\n";
     text += "Terminal=false\n";
     text += "X-GNOME-Autostart-enabled=true\n";

@@ -158,6 +158,7 @@ TEST_F(Autostart, AnyPathRoundTripsAndValidates) {
     ASSERT_TRUE(exec.has_value());
     EXPECT_EQ((*exec)[0], '"') << "the program's path is always quoted";
     EXPECT_THAT(ExecArguments(*exec), ElementsAre(path, "/autorun"));
+    EXPECT_EQ(EntryValue(text, "TryExec"), path) << "desktops skip an entry whose program is gone";
 
     std::string output;
     int status = RunProgram({"desktop-file-validate", Entry}, output);
@@ -183,6 +184,7 @@ TEST_F(Autostart, RemovedWhenTurnedOffAndRewrittenAfterAMove) {
   AutostartUpdate(*Place, "Vantorel", true, "/new/place/vantorel");
   EXPECT_THAT(ExecArguments(*EntryValue(ReadFile(Entry), "Exec")),
               ElementsAre("/new/place/vantorel", "/autorun"));
+  EXPECT_EQ(EntryValue(ReadFile(Entry), "TryExec"), "/new/place/vantorel");
 }
 
 TEST_F(Autostart, EntryOfAnotherCopyCountsWhileASwitchedOffOneDoesNot) {
