@@ -144,6 +144,8 @@ void TMainForm::Dispatch(TWindowMessage message) {
     WMCloseRequest();
   else if (message == TWindowMessage::BusyBeep)
     WMBusyBeep();
+  else if (message == TWindowMessage::SoundProblem)
+    WMSoundProblem();
 }
 
 void TMainForm::WMCloseRequest() {
@@ -153,11 +155,19 @@ void TMainForm::WMCloseRequest() {
 void TMainForm::WMBusyBeep() {
   // The tone service plays on its own thread and drops an alert that comes
   // while the last one still sounds.
-  S.Tone->Play({{ToneFrequency, ToneDuration},
-                {0, TonePause},
-                {ToneFrequency, ToneDuration},
-                {0, TonePause},
-                {ToneFrequency, ToneDuration}});
+  if (S.Tone->Play({{ToneFrequency, ToneDuration},
+                    {0, TonePause},
+                    {ToneFrequency, ToneDuration},
+                    {0, TonePause},
+                    {ToneFrequency, ToneDuration}}) &&
+      SoundProblem.empty())
+    ToneFailureAwaited = true;
+}
+
+void TMainForm::WMSoundProblem() {
+  V.Host->ShowNotice("The busy alert cannot be heard: " + SoundProblem +
+                     ". The gauge goes on without the tones; they sound again once a sound "
+                     "device works.");
 }
 
 bool TMainForm::AppMessage(TWindowMessage message, uint64_t wParam) {
@@ -176,6 +186,16 @@ void TMainForm::CpuTimerTimer() {
   }
   const int shown = PushLevel(*CpuList, level);
   if (shown != V.TrayIcon->ImageIndex()) V.TrayIcon->SetImageIndex(shown);
+  // The tones play on their own thread; a device that failed is told here,
+  // once in the run, and never from inside the tick.
+  if (ToneFailureAwaited) {
+    std::string why = S.Tone->TakeFailure();
+    if (!why.empty()) {
+      ToneFailureAwaited = false;
+      SoundProblem = std::move(why);
+      V.Host->PostFormMessage(TWindowMessage::SoundProblem);
+    }
+  }
 
   if (!BusysoundalertBt.Checked) return;
   const TBusyStep step = StepBusyCount(BusyCount, shown);

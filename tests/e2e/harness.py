@@ -285,6 +285,17 @@ class Desktop:
         out = self.x("xdotool", "search", "--onlyvisible", "--name", name)
         return [line for line in out.split() if line]
 
+    def box_text(self, window):
+        """The text of one of the program's message boxes, as a user would copy
+        it: a click into the text, select all, copy, read the clipboard."""
+        x, y, w, h = self.window_rect(window)
+        self.x("xdotool", "windowactivate", "--sync", window)
+        # The first line of the text, right of the icon, in boxes of any size.
+        self.x("xdotool", "mousemove", str(x + w // 2), str(y + 18), "click", "1")
+        self.x("xdotool", "key", "ctrl+a", "ctrl+c")
+        return wait_for(lambda: self.x("xclip", "-o", "-selection", "clipboard"), timeout=10,
+                        what="the box's text on the clipboard")
+
     def screenshot(self):
         """The whole screen as rows of (r, g, b)."""
         data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],

@@ -619,6 +619,37 @@ TEST_F(MainFormTest, AlertDroppedByABusyToneLeavesTheTickAlone) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "Busy alert!"), 1);
 }
 
+// A device that cannot play is told once in the run, after the tick that
+// raised the alert (never inside it), with the service's reason.
+TEST_F(MainFormTest, UnheardAlertIsToldOnceWithItsReason) {
+  StoreSettings(true, false);
+  auto& form = Make();
+  form.FormCreate();
+  for (int tick = 0; tick < 100; ++tick) Tick(1.0);
+  EXPECT_EQ(Tone.FailureQueries, 0) << "no alert yet, nothing to ask";
+  std::vector<int> noticeTicks;
+  for (int tick = 1; tick <= 1000; ++tick) {
+    const size_t before = Host.Notices.size();
+    Tick(1.0);
+    EXPECT_EQ(Host.Notices.size(), before) << "nothing is shown inside the tick";
+    Host.RunQueue(form);
+    // Each alert fails on the device.
+    if (!Tone.Calls.empty()) {
+      Tone.Calls.clear();
+      Tone.Failure = "no sound device can be opened (No such file or directory)";
+    }
+    if (Host.Notices.size() > before) noticeTicks.push_back(tick);
+  }
+  EXPECT_GE(Tone.Alerts, 5);
+  EXPECT_EQ(noticeTicks.size(), 1u);
+  ASSERT_EQ(Host.Notices.size(), 1u);
+  EXPECT_EQ(Host.Notices[0],
+            "The busy alert cannot be heard: no sound device can be opened (No such file or "
+            "directory). The gauge goes on without the tones; they sound again once a sound "
+            "device works.");
+  EXPECT_TRUE(Host.Errors.empty());
+}
+
 TEST_F(MainFormTest, PauseAndContinueFollowThePresentationTable) {
   auto& form = Make();
   form.FormCreate();

@@ -25,6 +25,8 @@
 #include "gui/hostcommon.h"
 #include "gui/qt/aboutdialog.h"
 #include "gui/qt/menuskin.h"
+#include "support/codec.h"
+#include "support/fixedtexts.h"
 
 namespace vantorel {
 namespace {
@@ -37,6 +39,9 @@ constexpr Qt::TimerType TimerType = Qt::CoarseTimer;
 // A session that ends sends its quit within moments of the save; one that
 // goes on (a checkpoint, a cancelled log-off) sends nothing at all.
 constexpr int SessionResumeDelay = 10000;
+// A tray that runs answers within moments of the login; one that has not
+// come by now most likely is not there at all (GNOME without its extension).
+constexpr int NoTrayNoticeDelay = 5000;
 
 QString FromText(const std::string& text) {
   return QString::fromLocal8Bit(text);
@@ -150,6 +155,16 @@ class THintStyle : public QProxyStyle {
   int WakeUpDelay;
 };
 
+// Every box of the program: a title bar with a close box alone (a window
+// manager shows what the window asks for, and a box has nothing to
+// minimise or maximise), and a text that can be selected and copied, so a
+// file name or a package name need not be typed off the screen.
+void SetUpBox(QMessageBox& box) {
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 }  // namespace
 
 TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
@@ -168,6 +183,10 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
     Guard([this] { MainForm->TrayIconClick(); });
     SyncMenu();
   });
+
+  NoTrayCheck.setSingleShot(true);
+  NoTrayCheck.setInterval(NoTrayNoticeDelay);
+  connect(&NoTrayCheck, &QTimer::timeout, this, &TTrayHost::NoticeMissingTray);
 
   TMainFormView view;
   view.Host = this;
@@ -192,6 +211,7 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
 
 TTrayHost::~TTrayHost() {
   CpuTimer.stop();
+  NoTrayCheck.stop();
   if (HookInstalled)
     for (QWindow* window : QGuiApplication::allWindows()) window->removeEventFilter(this);
   // The window logic goes first: it releases the instance guard.
@@ -243,6 +263,7 @@ void TTrayHost::ShowError(const QString& message) {
   // Not modal: the box stays while the gauge goes on ticking.
   auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Vantorel"), FromUtf16(*text),
                               QMessageBox::Ok);
+  SetUpBox(*box);
   box->setAttribute(Qt::WA_DeleteOnClose);
   connect(box, &QObject::destroyed, this,
           [this, shown = std::move(*text)] { OpenErrors.Close(shown); });
@@ -261,12 +282,42 @@ void TTrayHost::PostFormMessage(TWindowMessage message) {
 
 void TTrayHost::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vantorel"), FromText(text), QMessageBox::Ok);
+  SetUpBox(box);
   box.exec();
+}
+
+void TTrayHost::ShowNotice(const std::string& text) {
+  std::optional<std::u16string> shown = OpenNotices.Open(FromText(text).toStdU16String());
+  if (!shown) return;
+  // Not modal: the tray menu and the gauge go on while it is read.
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Vantorel"),
+                              FromUtf16(*shown), QMessageBox::Ok);
+  SetUpBox(*box);
+  box->setWindowModality(Qt::NonModal);  // a message box is application-modal by default
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QObject::destroyed, this,
+          [this, shown = std::move(*shown)] { OpenNotices.Close(shown); });
+  box->show();
+}
+
+void TTrayHost::NoticeMissingTray() {
+  // The icon stays waiting: a tray that starts later still gets it.
+  if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+  PrintError("no system tray found; the gauge will appear when one starts.");
+  const std::string product = DecodeText(ProductName);
+  ShowNotice("No notification area (system tray) was found, so the " + product +
+             " gauge cannot be shown.\n\n"
+             "On GNOME, install and switch on the AppIndicator extension: install the package "
+             "gnome-shell-extension-appindicator, switch it on in Extensions, and log out and in "
+             "again if it is not listed there. On a bare window manager, start a tray such as "
+             "trayer.\n\n" +
+             product + " keeps running: the gauge appears as soon as a tray is there.");
 }
 
 void TTrayHost::ShowErrorBox(const std::string& text) {
   const QString message = FromUtf16(WithFullStop(FromText(text).toStdU16String()));
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantorel"), message, QMessageBox::Ok);
+  SetUpBox(box);
   box.exec();
 }
 
@@ -329,6 +380,7 @@ void TTrayHost::Terminate(int exitCode) {
 
 void TTrayHost::Show() {
   Tray->show();
+  NoTrayCheck.start();
 }
 
 void TTrayHost::SetImageIndex(int index) {

@@ -108,6 +108,22 @@ class DisplayTest(unittest.TestCase):
         self.assertIsNone(process.poll(), output(process))
         self.assertEqual(len(own_lines(process)), 1, output(process))
         self.assertIn("no system tray", own_lines(process)[0])
+        # The user, who reads no error output, is told in one box, and how to
+        # get a tray.
+        box = wait_for(lambda: self.desktop.windows_named("^Vantorel$"), timeout=10,
+                       what="the box about the missing tray")
+        self.assertEqual(len(box), 1)
+        text = self.desktop.box_text(box[0])
+        self.assertTrue(text.startswith("No notification area (system tray) was found"), text)
+        self.assertIn("On GNOME, install and switch on the AppIndicator extension", text)
+        # Started again from the menu, the second copy says its own words.
+        second = self.desktop.start()
+        boxes = wait_for(lambda: set(self.desktop.windows_named("^Vantorel$")) - set(box),
+                         timeout=20, what="the second copy's box")
+        self.assertEqual(self.desktop.box_text(boxes.pop()), "Vantorel already running.")
+        self.desktop.x("xdotool", "key", "Return")
+        self.assertEqual(second.wait(timeout=10), 0, output(second))
+        self.assertEqual(self.desktop.windows_named("^Vantorel$"), box, "one box, not two")
         # A tray that arrives later gets the icon.
         self.desktop.start_tray()
         wait_for(self.desktop.icon_geometry, timeout=20, what="the icon in the late tray")
