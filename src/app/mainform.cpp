@@ -69,8 +69,9 @@ void TMainForm::FormCreate() {
 
   // A settings problem is told once, when the start-up is done: the gauge
   // must run with the defaults whatever the file holds.
-  const std::string settingsProblem = LoadAndCheckSettings(
-      *S.Registry, S.DefaultLogFile(), BusysoundalertBt.Checked, SavelogfileBt.Checked, LogFile);
+  const std::string settingsProblem =
+      LoadAndCheckSettings(*S.Registry, S.DefaultLogFile(), BusysoundalertBt.Checked,
+                           SavelogfileBt.Checked, LogFile, &LogFolderProblem);
   LaunchWinBt.Checked = AutostartCheck(*S.Autostart, Product());
 
   V.TrayIcon->SetHint(Product() + " (active)");
@@ -96,7 +97,7 @@ void TMainForm::FormCreate() {
 
 void TMainForm::ReplaceUnusableLogFile() {
   LogFile = S.DefaultLogFile();
-  EnsureLogFolder(LogFile);
+  LogFolderProblem = EnsureLogFolder(LogFile);
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
@@ -214,7 +215,15 @@ void TMainForm::SaveSettings() {
 void TMainForm::WriteLog(const std::string& eventText) {
   if (LogFile.empty()) return;
   if (S.LogFiles == nullptr) throw std::logic_error("No log file service");
-  vantorel::WriteLog(*S.LogFiles, LogFile, eventText, S.Now());
+  try {
+    vantorel::WriteLog(*S.LogFiles, LogFile, eventText, S.Now());
+  } catch (const EInOutError& error) {
+    // The writer sees only that the folder is missing; why it is missing
+    // was learnt when it was to be made.
+    if (LogFolderProblem.empty() || LogPathUsable(LogFile)) throw;
+    throw EInOutError(error.ErrorCode(),
+                      "Cannot create the log file '" + LogFile + "': " + LogFolderProblem);
+  }
 }
 
 std::array<TMenuItem*, 7> TMainForm::PopupMenu() {
@@ -266,7 +275,15 @@ void TMainForm::SavelogfileBtClick() {
 }
 
 void TMainForm::LaunchWinBtClick() {
-  AutostartUpdate(*S.Autostart, Product(), LaunchWinBt.Checked, S.ExecutablePath);
+  try {
+    AutostartUpdate(*S.Autostart, Product(), LaunchWinBt.Checked, S.ExecutablePath);
+  } catch (const ERegistryException&) {
+    // An entry that could not be removed still starts the program at login,
+    // and the item says so. (One that could not be written keeps the mark
+    // the user gave it, with the error box saying why.)
+    if (!LaunchWinBt.Checked) LaunchWinBt.Checked = AutostartCheck(*S.Autostart, Product());
+    throw;
+  }
 }
 
 void TMainForm::ExitBtClick() {

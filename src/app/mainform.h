@@ -118,6 +118,8 @@ class TMainForm {
   bool Destroyed = false;
   // An alert went to the tone service, which may yet say it was not heard.
   bool ToneFailureAwaited = false;
+  // Why the log file's folder could not be made, while that is so.
+  std::string LogFolderProblem;
   std::string SoundProblem;
 };
 

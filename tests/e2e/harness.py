@@ -212,9 +212,16 @@ class Desktop:
         )
         wait_for(lambda: self.panel_window(), timeout=30, what="the tray panel")
 
-    def start(self, *args, **env):
+    def start(self, *args, as_user=None, **env):
+        """Starts the program; as_user, a user id, runs it as that user (the
+        test must be root), with the runtime folder made that user's."""
         # Output goes to a file: a pipe nobody reads could fill and stall the program.
         output = open(os.path.join(self.root, "output-%d.txt" % len(self.processes)), "wb")
+        user = {}
+        if as_user is not None:
+            os.chmod(self.root, 0o755)
+            os.chown(self.runtime, as_user, as_user)
+            user = {"user": as_user, "group": as_user, "extra_groups": []}
         with output:
             process = subprocess.Popen(
                 [BINARY, *args],
@@ -222,6 +229,7 @@ class Desktop:
                 stdout=output,
                 stderr=subprocess.STDOUT,
                 stdin=subprocess.DEVNULL,
+                **user,
             )
         process.output_path = output.name
         self.processes.append(process)

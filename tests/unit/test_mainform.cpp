@@ -6,8 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/eventlog.h"
 #include "app/mainform.h"
 #include "app/settings.h"
+#include "filebytes.h"
 #include "mainform_fakes.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
@@ -761,6 +763,47 @@ TEST_F(MainFormTest, AutostartSwitchWritesAndRemovesTheEntry) {
     EXPECT_STREQ(error.what(), "Failed to set data for 'Vantorel'");
   }
   EXPECT_TRUE(form.LaunchWinBt.Checked);
+}
+
+// An entry that could not be removed still starts the program at login: the
+// item shows it on again, while a write that failed keeps the user's mark.
+TEST_F(MainFormTest, AutostartEntryThatStaysShowsCheckedAfterTheError) {
+  auto& form = Make();
+  form.FormCreate();
+  form.MenuItemClick(form.LaunchWinBt);
+  ASSERT_TRUE(form.LaunchWinBt.Checked);
+  Autostart.RemoveFails = true;
+  EXPECT_THROW(form.MenuItemClick(form.LaunchWinBt), ERegistryException);
+  EXPECT_EQ(Autostart.Entries.count("Vantorel"), 1u);
+  EXPECT_TRUE(form.LaunchWinBt.Checked) << "the entry is still in effect";
+}
+
+// The default log folder that could not be made is the cause the user is
+// told, not the missing file its writer sees.
+TEST_F(MainFormTest, LogFolderThatCannotBeMadeIsNamedAsTheCause) {
+  // A file where the log's folder belongs: it fails for the superuser too.
+  testfixture::WriteFile((Dir / "state").string(), "not a folder");
+  DefaultLog = (Dir / "state" / "Vantorel" / "Vantorel.log").string();
+  auto& form = Make();
+  form.FormCreate();
+  ASSERT_EQ(form.LogFile, DefaultLog);
+  form.MenuItemClick(form.SavelogfileBt);
+  ASSERT_TRUE(form.SavelogfileBt.Checked);
+  try {
+    form.WriteLog("Open by user");
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& error) {
+    const std::string message = error.what();
+    const std::string cause = "Cannot create the log file '" + DefaultLog + "': its folder '" +
+                              (Dir / "state" / "Vantorel").string() + "' cannot be created (";
+    EXPECT_EQ(message.substr(0, cause.size()), cause);
+    EXPECT_GT(message.size(), cause.size() + 1) << "the system's reason follows";
+    EXPECT_EQ(message.back(), ')');
+  }
+  // Once the folder is there, the writer's own words come back.
+  fs::remove(Dir / "state");
+  fs::create_directories(Dir / "state" / "Vantorel");
+  EXPECT_NO_THROW(form.WriteLog("Open by user"));
 }
 
 TEST_F(MainFormTest, AutostartEntryOfAnotherCopyShowsChecked) {

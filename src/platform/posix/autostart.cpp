@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "platform/posix/fileops.h"
@@ -113,11 +115,15 @@ class TDesktopAutostart final : public IAutostart {
   }
 
   bool Remove(const std::string& name) override {
+    Failure.clear();
     if (Folder.empty() || !SafeName(name)) return false;
-    return ::unlink(EntryFile(name).c_str()) == 0;
+    if (::unlink(EntryFile(name).c_str()) == 0) return true;
+    Failure = "cannot remove '" + EntryFile(name) + "' (" + std::strerror(errno) + ")";
+    return false;
   }
 
   bool Write(const std::string& name, const std::string& executablePath) override {
+    Failure.clear();
     // Desktop files are UTF-8 and an entry must name the program absolutely.
     if (Folder.empty() || !SafeName(name) || !IsUtf8(name) || executablePath.empty() ||
         executablePath.front() != '/' || executablePath.find('\0') != executablePath.npos ||
@@ -133,9 +139,11 @@ class TDesktopAutostart final : public IAutostart {
     text += "Icon=vantorel\n";
     text += "Terminal=false\n";
     text += "X-GNOME-Autostart-enabled=true\n";
-    return MakeFolders(Folder, 0700) && ReplaceFile(EntryFile(name), text, 0644);
+    return MakeFolders(Folder, 0700, &Failure) &&
+           ReplaceFile(EntryFile(name), text, 0644, {}, &Failure);
   }
 
+  std::string FailureReason() const override { return Failure; }
   std::string Caption() const override { return "Start at login"; }
 
  private:
@@ -147,6 +155,7 @@ class TDesktopAutostart final : public IAutostart {
   }
 
   std::string Folder;
+  std::string Failure;
 };
 
 }  // namespace

@@ -74,12 +74,14 @@ class TFileKey final : public IRegistryKey {
   bool SetValue(const std::string& name, const TRegValue& value) override;
   bool DeleteValue(const std::string& name) override;
   std::size_t SetValues(const std::vector<TNamedValue>& values) override;
+  std::string FailureReason() const override { return Failure; }
 
  private:
   bool Change(const std::function<bool(TRegFile&)>& edit);
   TFileRegistry& Owner;
   TPlace Place;
   bool ReadOnly;
+  std::string Failure;
 };
 
 class TFileRegistry final : public IRegistry {
@@ -103,10 +105,10 @@ class TFileRegistry final : public IRegistry {
         if (!create && !file->HasKey(place->Key)) return nullptr;
         break;
       case TReadStatus::Missing:
-        // As a key that cannot be created: no folder, or one we may not write to.
-        if (!create || readOnly || !MakeFolders(place->Folder, 0700) ||
-            ::access(place->Folder.c_str(), W_OK) != 0)
-          return nullptr;
+        // The file and its folders are made by the first write, so that a
+        // folder that cannot be written to is told with its reason then,
+        // rather than every change being dropped without a word.
+        if (!create || readOnly) return nullptr;
         break;
       default:
         return nullptr;
@@ -156,13 +158,13 @@ class TFileRegistry final : public IRegistry {
     }
   }
 
-  bool Save(const TPlace& place, const TRegFile& file) {
-    if (!MakeFolders(place.Folder, 0700)) return false;
+  bool Save(const TPlace& place, const TRegFile& file, std::string& failure) {
+    if (!MakeFolders(place.Folder, 0700, &failure)) return false;
     // A writer killed between its temp file and the rename leaves the temp
     // file behind; ours are swept before each write.
     RemoveStaleTempFiles(place.File, StaleTempAge);
     Cache.reset();
-    return ReplaceFile(place.File, file.Text(), 0600, Options.BeforeReplace);
+    return ReplaceFile(place.File, file.Text(), 0600, Options.BeforeReplace, &failure);
   }
 
   std::string TakeProblems() override {
@@ -223,14 +225,18 @@ std::optional<TRegValue> TFileKey::QueryValue(const std::string& name) {
 }
 
 bool TFileKey::Change(const std::function<bool(TRegFile&)>& edit) {
+  Failure.clear();
   if (ReadOnly) return false;
   std::optional<TRegFile> file;
   auto status = Owner.Load(Place, file);
-  if (status == TReadStatus::Missing)
+  if (status == TReadStatus::Missing) {
     file = TRegFile::Parse("");
-  else if (status != TReadStatus::Ok)
+  } else if (status != TReadStatus::Ok) {
+    // Its problem itself was told when it was read.
+    Failure = "the settings file '" + Place.File + "' cannot be used";
     return false;
-  return edit(*file) && Owner.Save(Place, *file);
+  }
+  return edit(*file) && Owner.Save(Place, *file, Failure);
 }
 
 bool TFileKey::SetValue(const std::string& name, const TRegValue& value) {
