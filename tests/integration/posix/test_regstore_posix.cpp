@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -587,9 +587,8 @@ TEST_F(Store, InterruptedWriteLeavesTheOldFileWhole) {
     FAIL() << "a failed write was reported as success";
   } catch (const ERegistryException& error) {
     // The fixed words, then the file the change was meant for and why.
-    EXPECT_EQ(std::string(error.what()),
-              "Failed to set data for 'BusyAlert': cannot write '" + File + "' (" +
-                  std::strerror(EIO) + ")");
+    EXPECT_EQ(std::string(error.what()), "Failed to set data for 'BusyAlert': cannot write '" +
+                                             File + "' (" + std::strerror(EIO) + ")");
   }
   EXPECT_THAT(Shown(seen), HasSubstr("\"BusyAlert\"=dword:00000000"));
   EXPECT_EQ(ReadFile(File), old);
@@ -693,8 +692,7 @@ TEST_F(Store, UnwritableStoreWithAMissingValueStillStarts) {
                     ++attempts;
                     return false;
                   }));
-  EXPECT_EQ(problem.rfind("Failed to set data for 'BusyAlert': cannot write '" + File + "'", 0),
-            0u)
+  EXPECT_EQ(problem.rfind("Failed to set data for 'BusyAlert': cannot write '" + File + "'", 0), 0u)
       << problem;
   EXPECT_EQ(attempts, 1) << "no further writes once one failed";
   EXPECT_TRUE(Busy);
@@ -739,8 +737,8 @@ TEST_P(ReadOnlyStore, StartAndChangesNameTheFileAndTheReason) {
       report += error.what();
     }
     report += "\n" + std::to_string(Busy) + std::to_string(Save) + Log;
-    const bool sent = ::write(channel[1], report.data(), report.size()) ==
-                      static_cast<ssize_t>(report.size());
+    const bool sent =
+        ::write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
     ::_exit(sent ? 0 : 11);
   }
   ::close(channel[1]);
