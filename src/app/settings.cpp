@@ -111,11 +111,14 @@ std::string LoadAndCheckSettings(IRegistry& registry, const std::string& default
                                  bool& busyAlert, bool& saveLog, std::string& logFile,
                                  std::string* logFolderProblem) {
   auto problems = LoadSettings(registry, defaultLogFile, busyAlert, saveLog, logFile);
+  // Problems the store found in its file count too: a save now would
+  // replace a line the user has not been told of yet.
+  const std::string store = registry.TakeProblems();
   if (!LogPathUsable(logFile)) {
     logFile = defaultLogFile;
     std::string folderProblem = EnsureLogFolder(logFile);
     if (logFolderProblem) *logFolderProblem = std::move(folderProblem);
-    if (problems.empty()) {
+    if (problems.empty() && store.empty()) {
       try {
         SaveSettings(registry, busyAlert, saveLog, logFile);
       } catch (const ERegistryException& error) {
@@ -128,7 +131,7 @@ std::string LoadAndCheckSettings(IRegistry& registry, const std::string& default
     if (!text.empty()) text += ".\n";
     text += problem;
   }
-  if (std::string store = registry.TakeProblems(); !store.empty()) {
+  if (!store.empty()) {
     if (!text.empty()) text += ".\n";
     text += store;
   }

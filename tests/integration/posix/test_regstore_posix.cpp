@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string Key = "Software\\Tolvane\\Vantorel";
 const std::string Header = "Windows Registry Editor Version 5.00\n";
@@ -394,13 +395,16 @@ struct TSlip {
   std::size_t Line;
   bool Busy, Save;
   std::string Log;  // "" for the default
+  bool Repaired;    // a line of one of our values: the next save replaces it
 };
 
 class SkippedLine : public Store, public ::testing::WithParamInterface<TSlip> {};
 
-// The slip costs its own line only: the rest of the file is read, the line
-// is told once a run and kept through every save.
-TEST_P(SkippedLine, CostsOnlyItsLineIsToldOnceAndKept) {
+// The slip costs its own line only: the rest of the file is read and the
+// line is told once a run, in plain words with the remedy. A save, which
+// stores all three values, replaces a line of one of them, so the box does
+// not come back; any other line is kept through every save.
+TEST_P(SkippedLine, CostsOnlyItsLineIsToldOnceAndReplacedByTheNextSave) {
   const auto& c = GetParam();
   WriteFile(File, Header + "\n" + Section + c.Values);
   const std::string problem = Start();
@@ -409,16 +413,22 @@ TEST_P(SkippedLine, CostsOnlyItsLineIsToldOnceAndKept) {
   EXPECT_EQ(Log, c.Log.empty() ? Default : c.Log);
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(problem, Reports[0]);
-  EXPECT_THAT(Reports[0], HasSubstr(File + ", line " + std::to_string(c.Line) + ":"));
+  EXPECT_THAT(Reports[0], HasSubstr("The settings file " + File + ", line " +
+                                    std::to_string(c.Line) + ", cannot be read ("));
+  EXPECT_THAT(Reports[0], HasSubstr("Correct or delete that line, or choose the option from the "
+                                    "menu again, which replaces it."));
+  EXPECT_THAT(Reports[0], Not(HasSubstr("regedit")));
   EXPECT_THAT(ReadFile(File), HasSubstr("\n" + c.Bad + "\n"));
 
   auto registry = Open();
   SaveSettings(*registry, !c.Busy, c.Save, Log);
   SaveSettings(*registry, c.Busy, c.Save, Log);
-  EXPECT_EQ(Reports.size(), 2u) << "once more for the new run, then no more";
+  ASSERT_EQ(Reports.size(), 2u) << "once more for the new run, then no more";
   EXPECT_EQ(Reports[1], Reports[0]);
-  EXPECT_THAT(ReadFile(File), HasSubstr("\n" + c.Bad + "\n"));
-  Start();
+  EXPECT_EQ(ReadFile(File).find("\n" + c.Bad + "\n") == std::string::npos, c.Repaired);
+  const std::size_t told = Reports.size();
+  EXPECT_EQ(Start(), c.Repaired ? "" : Reports[0]);
+  EXPECT_EQ(Reports.size(), told + (c.Repaired ? 0 : 1));
   EXPECT_EQ(Busy, c.Busy);
   EXPECT_EQ(Save, c.Save);
 }
@@ -428,24 +438,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TSlip{"NineDigitDword",
               "\"BusyAlert\"=dword:123456789\n\"SaveLog\"=dword:1\n\"LogFile\"=\"/l\"\n",
-              "\"BusyAlert\"=dword:123456789", 4, true, true, "/l"},
+              "\"BusyAlert\"=dword:123456789", 4, true, true, "/l", true},
         TSlip{"UnclosedQuote", "\"LogFile\"=\"/a\n\"BusyAlert\"=dword:0\n", "\"LogFile\"=\"/a", 4,
-              false, false, ""},
+              false, false, "", true},
         TSlip{"UnknownType", "\"SaveLog\"=number:1\n\"BusyAlert\"=dword:0\n",
-              "\"SaveLog\"=number:1", 4, false, false, ""},
-        TSlip{"UpperCaseType", "\"SaveLog\"=DWORD:1\n", "\"SaveLog\"=DWORD:1", 4, true, false, ""},
+              "\"SaveLog\"=number:1", 4, false, false, "", true},
+        TSlip{"UpperCaseType", "\"SaveLog\"=DWORD:1\n", "\"SaveLog\"=DWORD:1", 4, true, false, "",
+              true},
         TSlip{"BadHexByte", "\"BusyAlert\"=dword:0\n\"SaveLog\"=hex(4):01,zz\n",
-              "\"SaveLog\"=hex(4):01,zz", 5, false, false, ""},
+              "\"SaveLog\"=hex(4):01,zz", 5, false, false, "", true},
         TSlip{"TrailingJunk", "\"BusyAlert\"=dword:0 junk\n\"SaveLog\"=dword:1\n",
-              "\"BusyAlert\"=dword:0 junk", 4, true, true, ""},
+              "\"BusyAlert\"=dword:0 junk", 4, true, true, "", true},
         TSlip{"UnclosedSectionKeepsTheKey",
               "\"BusyAlert\"=dword:0\n[HKEY_CURRENT_USER\\Software\n\"SaveLog\"=dword:1\n",
-              "[HKEY_CURRENT_USER\\Software", 5, false, true, ""},
+              "[HKEY_CURRENT_USER\\Software", 5, false, true, "", false},
         TSlip{"NoEquals", "\n\n\"BusyAlert\" dword:0\n\"SaveLog\"=dword:1\n",
-              "\"BusyAlert\" dword:0", 6, true, true, ""},
+              "\"BusyAlert\" dword:0", 6, true, true, "", true},
         TSlip{"HexListTakesTheNextLine",
               "\"SaveLog\"=hex(4):01,\\\n\"BusyAlert\"=dword:0\n\"LogFile\"=\"/l\"\n",
-              "\"BusyAlert\"=dword:0", 4, true, false, "/l"}),
+              "\"BusyAlert\"=dword:0", 4, true, false, "/l", true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // regedit reads an escape it does not know as its letter, and says so.
