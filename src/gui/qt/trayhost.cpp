@@ -362,11 +362,23 @@ bool TTrayHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTrayHost::ShowAbout() {
+  // One About window at a time, as on Windows: the menu's About brings the
+  // open one forward.
+  if (OpenAbout != nullptr) {
+    OpenAbout->raise();
+    OpenAbout->activateWindow();
+    return;
+  }
   TAboutDialog about(MainWindow.get(), *S.SystemInfo, S.OpenInBrowser, S.EnableBlurBehind,
                      [this](const std::function<void()>& handler) { Guard(handler); });
   // Modal to the hidden main window only: the tray icon and its menu must
   // keep working while the About window is open.
   about.setWindowModality(Qt::WindowModal);
+  OpenAbout = &about;
+  struct TForget {
+    QWidget*& Open;
+    ~TForget() { Open = nullptr; }
+  } forget{OpenAbout};
   about.exec();
 }
 

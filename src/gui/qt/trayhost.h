@@ -124,6 +124,7 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   bool HookInstalled = false;
   TOpenErrorBoxes OpenErrors;
   TOpenErrorBoxes OpenNotices;
+  QWidget* OpenAbout = nullptr;  // while its modal loop runs
   std::unique_ptr<TMainForm> MainForm;
 };
 

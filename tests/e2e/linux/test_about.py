@@ -192,11 +192,22 @@ class AboutTest(unittest.TestCase):
         self.assertIn(window, self.desktop.windows_named("^About"))
         self.assertIsNone(self.process.poll())
 
-    def test_second_about_stacks_and_exit_ends_the_program(self):
+    def test_second_about_brings_the_open_one_forward_and_exit_ends_the_program(self):
         first = self.open_about()
-        second = self.open_about()
-        self.assertNotEqual(first, second)
-        self.assertEqual(len(self.desktop.windows_named("^About")), 2)
+        # Something else takes the foreground meanwhile.
+        other = subprocess.Popen(["xmessage", "-name", "other", "other window"],
+                                 env=self.desktop.env(), stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            wait_for(lambda: self.desktop.x("xdotool", "getactivewindow").strip()
+                     not in ("", first), timeout=10, what="another window in front")
+            open_menu_and_choose(self.desktop, ABOUT)
+            wait_for(lambda: self.desktop.x("xdotool", "getactivewindow").strip() == first,
+                     timeout=10, what="the open About window in front")
+            self.assertEqual(self.desktop.windows_named("^About"), [first], "no second one")
+        finally:
+            other.kill()
+            other.wait()
         open_menu_and_choose(self.desktop, EXIT)
         self.assertEqual(self.process.wait(timeout=10), 0)
 

@@ -337,6 +337,34 @@ TEST_F(TrayHostTest, AboutFromTheMenuUsesTheServicesHandedIn) {
   EXPECT_EQ(OpenMessageBoxes(), 0);
 }
 
+// As on Windows: About while the About window is open brings that one
+// forward instead of opening a second one.
+TEST_F(TrayHostTest, SecondAboutKeepsOneWindow) {
+  Host->Start();
+  int windows = -1;
+  QTimer::singleShot(0, [&] {
+    QWidget* about = QApplication::activeModalWidget();
+    if (!about) return;
+    Host->Menu()->actions().back()->trigger();  // returns at once
+    windows = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible() && widget->windowTitle() == QStringLiteral("About...")) ++windows;
+    about->close();
+  });
+  Host->Menu()->actions().back()->trigger();
+  EXPECT_EQ(windows, 1);
+  // Once it is closed, About opens a new one again.
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* about = QApplication::activeModalWidget()) {
+      shown = about->isVisible();
+      about->close();
+    }
+  });
+  Host->Menu()->actions().back()->trigger();
+  EXPECT_TRUE(shown);
+}
+
 struct TMissingCase {
   const char* Name;
   std::function<void(TTrayHostServices&)> Remove;
