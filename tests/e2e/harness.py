@@ -290,8 +290,14 @@ class Desktop:
         return window[1:] if window else None
 
     def windows_named(self, name):
+        """Visible windows of that name, but those in the tray panel: the
+        icon's window carries the program's name too."""
         out = self.x("xdotool", "search", "--onlyvisible", "--name", name)
-        return [line for line in out.split() if line]
+        found = [line for line in out.split() if line]
+        if not found:
+            return found
+        in_panel = {int(window, 16) for window, _, _, _, _ in self.icon_windows()}
+        return [window for window in found if int(window) not in in_panel]
 
     def box_text(self, window):
         """The text of one of the program's message boxes, as a user would copy

@@ -42,6 +42,11 @@ constexpr int SessionResumeDelay = 10000;
 // A tray that runs answers within moments of the login; one that has not
 // come by now most likely is not there at all (GNOME without its extension).
 constexpr int NoTrayNoticeDelay = 5000;
+// How often the icon's window is looked for until it is named.
+constexpr int TrayNamingInterval = 2000;
+// Checks with a tray there and still no window of ours: the desktop shows
+// the icon itself (StatusNotifierItem, whose title is the program's name).
+constexpr int TrayNamingGiveUp = 3;
 
 QString FromText(const std::string& text) {
   return QString::fromLocal8Bit(text);
@@ -187,6 +192,8 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
   NoTrayCheck.setSingleShot(true);
   NoTrayCheck.setInterval(NoTrayNoticeDelay);
   connect(&NoTrayCheck, &QTimer::timeout, this, &TTrayHost::NoticeMissingTray);
+  TrayNaming.setInterval(TrayNamingInterval);
+  connect(&TrayNaming, &QTimer::timeout, this, &TTrayHost::NameTrayIcon);
 
   TMainFormView view;
   view.Host = this;
@@ -212,6 +219,7 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
 TTrayHost::~TTrayHost() {
   CpuTimer.stop();
   NoTrayCheck.stop();
+  TrayNaming.stop();
   if (HookInstalled)
     for (QWindow* window : QGuiApplication::allWindows()) window->removeEventFilter(this);
   // The window logic goes first: it releases the instance guard.
@@ -393,6 +401,25 @@ void TTrayHost::Terminate(int exitCode) {
 void TTrayHost::Show() {
   Tray->show();
   NoTrayCheck.start();
+  NameTrayIcon();
+  if (!TrayNamingMisses) TrayNaming.start();
+}
+
+void TTrayHost::NameTrayIcon() {
+  // Qt gives the window that an XEmbed tray embeds no name of its own, so
+  // assistive technology would read nothing for the icon. Qt makes that
+  // window only once a tray is there, perhaps long after the start.
+  const QString name = FromText(DecodeText(ProductName));
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") != 0) continue;
+    widget->setAccessibleName(name);
+    widget->setWindowTitle(name);
+    TrayNaming.stop();
+    TrayNamingMisses = -1;
+    return;
+  }
+  if (QSystemTrayIcon::isSystemTrayAvailable() && ++TrayNamingMisses >= TrayNamingGiveUp)
+    TrayNaming.stop();
 }
 
 void TTrayHost::SetImageIndex(int index) {

@@ -109,6 +109,7 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   void SyncMenu();
   void OnMenuAction(TMenuItem* item);
   void NoticeMissingTray();
+  void NameTrayIcon();
 
   TTrayHostServices S;
   std::unique_ptr<QWidget> MainWindow;  // never shown; owns the dialogs
@@ -120,6 +121,8 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   QBasicTimer CpuTimer;
   QTimer SessionResume;
   QTimer NoTrayCheck;
+  QTimer TrayNaming;
+  int TrayNamingMisses = 0;
   int CurrentImage = 0;
   bool HookInstalled = false;
   TOpenErrorBoxes OpenErrors;
