@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -713,16 +715,18 @@ TEST_F(Store, UnwritableStoreWithAMissingValueStillStarts) {
   EXPECT_TRUE(TempFilesLeft().empty());
 }
 
-// What a user whose settings folder (or whole home) is read-only meets: the
-// start-up's box and every later change name the file or folder and the
-// system's reason. The superuser writes through permission bits, so each
-// case runs in a child that has given up root, over folders root owns.
+// What a user whose settings folder (or whole home) is read-only, or whose
+// disk is full, meets: the start-up's box and every later change name the
+// file or folder and the system's reason. The superuser writes through
+// permission bits, so each case runs in a child that has given up root, over
+// folders root owns; a full disk is a file size limit the child sets itself.
 struct TReadOnlyCase {
   const char* Name;
   std::function<void(const std::string& config, const std::string& file)> Prepare;
   // The reason, from the folder the store lives in.
   std::function<std::string(const std::string& config, const std::string& file)> Why;
   const char* FirstValue;  // the value whose write failed first at the start
+  bool FullDisk = false;   // writable folders, but no room for the file
 };
 
 class ReadOnlyStore : public Store, public ::testing::WithParamInterface<TReadOnlyCase> {};
@@ -738,7 +742,14 @@ TEST_P(ReadOnlyStore, StartAndChangesNameTheFileAndTheReason) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(channel[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    if (c.FullDisk) {
+      // A write past the limit fails with EFBIG instead of raising SIGXFSZ.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{16, 16};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(12);
+    } else if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(10);
+    }
     std::string report = Start() + "\n";
     auto registry = Open();
     try {
@@ -801,7 +812,17 @@ INSTANTIATE_TEST_SUITE_P(
                         return "cannot create the folder '" + config + "' (" +
                                std::strerror(EACCES) + ")";
                       },
-                      "BusyAlert"}),
+                      "BusyAlert"},
+        // No room for the settings: the write itself fails, and the old file
+        // stays whole.
+        TReadOnlyCase{"FullDisk",
+                      [](const std::string&, const std::string& file) {
+                        WriteFile(file, Header + "\n" + Section + "\"BusyAlert\"=dword:0\n");
+                      },
+                      [](const std::string&, const std::string& file) {
+                        return "cannot write '" + file + "' (" + std::strerror(EFBIG) + ")";
+                      },
+                      "SaveLog", true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // All three values reach the file in one replace, never one at a time.
