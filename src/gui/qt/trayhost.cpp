@@ -160,9 +160,9 @@ class THintStyle : public QProxyStyle {
   int WakeUpDelay;
 };
 
-// Every box of the program: a title bar with a close box alone (a window
-// manager shows what the window asks for, and a box has nothing to
-// minimise or maximise), and a text that can be selected and copied, so a
+// Every box of the program asks for a title bar with a close box alone (a
+// box has nothing to minimise or maximise; openbox draws those buttons
+// whatever a window asks), and its text can be selected and copied, so a
 // file name or a package name need not be typed off the screen.
 void SetUpBox(QMessageBox& box) {
   box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
