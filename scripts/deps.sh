@@ -24,6 +24,7 @@ TEST_PACKAGES=(
   openssl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 xvfb openbox trayer xdotool x11-utils imagemagick desktop-file-utils fonts-dejavu-core
+  xclip
   locales
   appstream lintian
   dbus-daemon haskell-status-notifier-item-utils weston

@@ -69,8 +69,9 @@ void TMainForm::FormCreate() {
 
   // A settings problem is told once, when the start-up is done: the gauge
   // must run with the defaults whatever the file holds.
-  const std::string settingsProblem = LoadAndCheckSettings(
-      *S.Registry, S.DefaultLogFile(), BusysoundalertBt.Checked, SavelogfileBt.Checked, LogFile);
+  const std::string settingsProblem =
+      LoadAndCheckSettings(*S.Registry, S.DefaultLogFile(), BusysoundalertBt.Checked,
+                           SavelogfileBt.Checked, LogFile, &LogFolderProblem);
   LaunchWinBt.Checked = AutostartCheck(*S.Autostart, Product());
 
   V.TrayIcon->SetHint(Product() + " (active)");
@@ -96,7 +97,7 @@ void TMainForm::FormCreate() {
 
 void TMainForm::ReplaceUnusableLogFile() {
   LogFile = S.DefaultLogFile();
-  EnsureLogFolder(LogFile);
+  LogFolderProblem = EnsureLogFolder(LogFile);
 }
 
 void TMainForm::FormCloseQuery(bool& canClose) {
@@ -144,6 +145,8 @@ void TMainForm::Dispatch(TWindowMessage message) {
     WMCloseRequest();
   else if (message == TWindowMessage::BusyBeep)
     WMBusyBeep();
+  else if (message == TWindowMessage::SoundProblem)
+    WMSoundProblem();
 }
 
 void TMainForm::WMCloseRequest() {
@@ -153,11 +156,19 @@ void TMainForm::WMCloseRequest() {
 void TMainForm::WMBusyBeep() {
   // The tone service plays on its own thread and drops an alert that comes
   // while the last one still sounds.
-  S.Tone->Play({{ToneFrequency, ToneDuration},
-                {0, TonePause},
-                {ToneFrequency, ToneDuration},
-                {0, TonePause},
-                {ToneFrequency, ToneDuration}});
+  if (S.Tone->Play({{ToneFrequency, ToneDuration},
+                    {0, TonePause},
+                    {ToneFrequency, ToneDuration},
+                    {0, TonePause},
+                    {ToneFrequency, ToneDuration}}) &&
+      SoundProblem.empty())
+    ToneFailureAwaited = true;
+}
+
+void TMainForm::WMSoundProblem() {
+  V.Host->ShowNotice("The busy alert cannot be heard: " + SoundProblem +
+                     ". The gauge goes on without the tones; they sound again once a sound "
+                     "device works.");
 }
 
 bool TMainForm::AppMessage(TWindowMessage message, uint64_t wParam) {
@@ -176,6 +187,16 @@ void TMainForm::CpuTimerTimer() {
   }
   const int shown = PushLevel(*CpuList, level);
   if (shown != V.TrayIcon->ImageIndex()) V.TrayIcon->SetImageIndex(shown);
+  // The tones play on their own thread; a device that failed is told here,
+  // once in the run, and never from inside the tick.
+  if (ToneFailureAwaited) {
+    std::string why = S.Tone->TakeFailure();
+    if (!why.empty()) {
+      ToneFailureAwaited = false;
+      SoundProblem = std::move(why);
+      V.Host->PostFormMessage(TWindowMessage::SoundProblem);
+    }
+  }
 
   if (!BusysoundalertBt.Checked) return;
   const TBusyStep step = StepBusyCount(BusyCount, shown);
@@ -194,7 +215,15 @@ void TMainForm::SaveSettings() {
 void TMainForm::WriteLog(const std::string& eventText) {
   if (LogFile.empty()) return;
   if (S.LogFiles == nullptr) throw std::logic_error("No log file service");
-  vantorel::WriteLog(*S.LogFiles, LogFile, eventText, S.Now());
+  try {
+    vantorel::WriteLog(*S.LogFiles, LogFile, eventText, S.Now());
+  } catch (const EInOutError& error) {
+    // The writer sees only that the folder is missing; why it is missing
+    // was learnt when it was to be made.
+    if (LogFolderProblem.empty() || LogPathUsable(LogFile)) throw;
+    throw EInOutError(error.ErrorCode(),
+                      "Cannot create the log file '" + LogFile + "': " + LogFolderProblem);
+  }
 }
 
 std::array<TMenuItem*, 7> TMainForm::PopupMenu() {
@@ -246,7 +275,15 @@ void TMainForm::SavelogfileBtClick() {
 }
 
 void TMainForm::LaunchWinBtClick() {
-  AutostartUpdate(*S.Autostart, Product(), LaunchWinBt.Checked, S.ExecutablePath);
+  try {
+    AutostartUpdate(*S.Autostart, Product(), LaunchWinBt.Checked, S.ExecutablePath);
+  } catch (const ERegistryException&) {
+    // An entry that could not be removed still starts the program at login,
+    // and the item says so. (One that could not be written keeps the mark
+    // the user gave it, with the error box saying why.)
+    if (!LaunchWinBt.Checked) LaunchWinBt.Checked = AutostartCheck(*S.Autostart, Product());
+    throw;
+  }
 }
 
 void TMainForm::ExitBtClick() {

@@ -74,6 +74,7 @@ class TMainForm {
   void Dispatch(TWindowMessage message);
   void WMCloseRequest();
   void WMBusyBeep();
+  void WMSoundProblem();
   // Returns Handled: true drops the message.
   bool AppMessage(TWindowMessage message, uint64_t wParam);
 
@@ -115,6 +116,11 @@ class TMainForm {
   TMainFormServices S;
   TMainFormView V;
   bool Destroyed = false;
+  // An alert went to the tone service, which may yet say it was not heard.
+  bool ToneFailureAwaited = false;
+  // Why the log file's folder could not be made, while that is so.
+  std::string LogFolderProblem;
+  std::string SoundProblem;
 };
 
 }  // namespace vantorel

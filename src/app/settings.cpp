@@ -84,10 +84,10 @@ std::string DefaultLogFile() {
   return DefaultLogFolder(ProgramDir, product) + product + ".log";
 }
 
-void EnsureLogFolder(const std::string& logFile) {
+std::string EnsureLogFolder(const std::string& logFile) {
   namespace fs = std::filesystem;
   const std::size_t length = FolderPartLength(logFile);
-  if (length == 0) return;
+  if (length == 0) return {};
   const fs::path folder = NativePath(logFile.substr(0, length));
   std::error_code error;
   // Made one level at a time so that each new folder is private; the root
@@ -97,17 +97,28 @@ void EnsureLogFolder(const std::string& logFile) {
     if (part.empty()) continue;
     partial /= part;
     if (fs::is_directory(partial, error)) continue;
-    if (!MakePrivateFolder(partial)) return;
+    std::string reason;
+    if (!MakePrivateFolder(partial, &reason)) {
+      std::string name = logFile.substr(0, length);
+      if (name.size() > 1 && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+      return "its folder '" + name + "' cannot be created (" + reason + ")";
+    }
   }
+  return {};
 }
 
 std::string LoadAndCheckSettings(IRegistry& registry, const std::string& defaultLogFile,
-                                 bool& busyAlert, bool& saveLog, std::string& logFile) {
+                                 bool& busyAlert, bool& saveLog, std::string& logFile,
+                                 std::string* logFolderProblem) {
   auto problems = LoadSettings(registry, defaultLogFile, busyAlert, saveLog, logFile);
+  // Problems the store found in its file count too: a save now would
+  // replace a line the user has not been told of yet.
+  const std::string store = registry.TakeProblems();
   if (!LogPathUsable(logFile)) {
     logFile = defaultLogFile;
-    EnsureLogFolder(logFile);
-    if (problems.empty()) {
+    std::string folderProblem = EnsureLogFolder(logFile);
+    if (logFolderProblem) *logFolderProblem = std::move(folderProblem);
+    if (problems.empty() && store.empty()) {
       try {
         SaveSettings(registry, busyAlert, saveLog, logFile);
       } catch (const ERegistryException& error) {
@@ -120,7 +131,7 @@ std::string LoadAndCheckSettings(IRegistry& registry, const std::string& default
     if (!text.empty()) text += ".\n";
     text += problem;
   }
-  if (std::string store = registry.TakeProblems(); !store.empty()) {
+  if (!store.empty()) {
     if (!text.empty()) text += ".\n";
     text += store;
   }
@@ -131,16 +142,28 @@ bool AutostartCheck(IAutostart& autostart, const std::string& productName) {
   return autostart.KeyOpens() && autostart.Exists(productName);
 }
 
+namespace {
+
+std::string WithReason(std::string text, const IAutostart& autostart) {
+  if (std::string why = autostart.FailureReason(); !why.empty()) text += ": " + why;
+  return text;
+}
+
+}  // namespace
+
 void AutostartUpdate(IAutostart& autostart, const std::string& productName, bool checked,
                      const std::string& executablePath) {
   const bool opened = autostart.KeyOpens();
-  if (opened && autostart.Exists(productName)) autostart.Remove(productName);
+  bool removed = true;
+  if (opened && autostart.Exists(productName)) removed = autostart.Remove(productName);
   if (checked) {
     if (!opened || !autostart.Write(productName, executablePath))
-      throw ERegistryException("Failed to set data for '" + productName + "'");
+      throw ERegistryException(
+          WithReason("Failed to set data for '" + productName + "'", autostart));
   } else if (opened && autostart.Exists(productName)) {
     // Otherwise the item would show off while the program still starts at login.
-    throw ERegistryException("Failed to remove the login entry '" + productName + "'");
+    std::string text = "Failed to remove the login entry '" + productName + "'";
+    throw ERegistryException(removed ? text : WithReason(std::move(text), autostart));
   }
 }
 

@@ -34,24 +34,28 @@ bool LogPathUsable(const std::string& logFile);
 // <default log folder>/<ProductName>.log; the folder is the system's choice
 // (platform/folders.h), from ProgramDir where the system keeps it there.
 std::string DefaultLogFile();
-// Makes the log file's folder (private to the user) when missing; a failure
-// shows later, when the log is written.
-void EnsureLogFolder(const std::string& logFile);
+// Makes the log file's folder (private to the user) when missing. Returns
+// why it could not be made, in words for the user, or empty: the log's
+// writer sees only a missing folder.
+std::string EnsureLogFolder(const std::string& logFile);
 
 // The start-up's settings steps: load, then replace an unusable log path with
 // the default, make its folder and store all three values at once (not when
 // the load met a problem: the file keeps what could not be read). Never
 // raises: returns the text of one error box telling every problem met,
 // including those the store found in its file, or empty when all went well.
+// logFolderProblem, when given, is set to what EnsureLogFolder returned.
 std::string LoadAndCheckSettings(IRegistry& registry, const std::string& defaultLogFile,
-                                 bool& busyAlert, bool& saveLog, std::string& logFile);
+                                 bool& busyAlert, bool& saveLog, std::string& logFile,
+                                 std::string* logFolderProblem = nullptr);
 
 // Whether the login entry is there; an unreachable place reads as "not there".
 bool AutostartCheck(IAutostart& autostart, const std::string& productName);
 // Removes the entry if present, then writes it when checked. Raises
 // "Failed to set data for '<productName>'" when it cannot be written, and
 // "Failed to remove the login entry '<productName>'" when turning it off
-// leaves it in place.
+// leaves it in place; each followed by ": " and the place's reason where it
+// has one.
 void AutostartUpdate(IAutostart& autostart, const std::string& productName, bool checked,
                      const std::string& executablePath);
 

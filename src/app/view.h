@@ -14,6 +14,7 @@ enum class TWindowMessage : unsigned {
   SysKeyDown = 260,
   CloseRequest = 0x0400 + 1,  // 1025: the first private message number plus one
   BusyBeep = 0x0400 + 2,      // 1026
+  SoundProblem = 0x0400 + 3,  // 1027: tell why the busy alert was not heard
 };
 
 // Virtual key codes the key filter knows, as Windows numbers them.
@@ -70,6 +71,10 @@ class IMainWindowHost {
   virtual void PostFormMessage(TWindowMessage message) = 0;
   // Modal box with an OK button, captioned with the application title.
   virtual void ShowMessage(const std::string& text) = 0;
+  // An information box with an OK button, captioned with the application
+  // title; the program goes on while it is open. While a box shows a text,
+  // the same text opens none.
+  virtual void ShowNotice(const std::string& text) = 0;
   // The error box (stop icon), modal: returns once it is dismissed.
   virtual void ShowErrorBox(const std::string& text) = 0;
   // One line on the error output, for failures no window is waiting for.

@@ -18,6 +18,9 @@ class IAutostart {
   virtual bool Remove(const std::string& name) = 0;
   // Writes the entry for "<executablePath>" /autorun; false when it cannot.
   virtual bool Write(const std::string& name, const std::string& executablePath) = 0;
+  // Why the last Write or Remove failed, in words for the user (the file and
+  // the system's reason), where the place knows; empty otherwise.
+  virtual std::string FailureReason() const { return {}; }
   // The menu item's words for it, as the system's users know it.
   virtual std::string Caption() const = 0;
 };

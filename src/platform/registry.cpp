@@ -11,6 +11,15 @@ std::string Quoted(const char* format, const std::string& name) {
   return text;
 }
 
+// The fixed words, then why, where the store can tell.
+ERegistryException SetFailure(const IRegistryKey* key, const std::string& name) {
+  std::string text = Quoted("Failed to set data for '%s'", name);
+  if (key) {
+    if (std::string why = key->FailureReason(); !why.empty()) text += ": " + why;
+  }
+  return ERegistryException(text);
+}
+
 bool IsText(TRegDataType type) {
   return type == TRegDataType::String || type == TRegDataType::ExpandString;
 }
@@ -76,20 +85,17 @@ TRegValue TRegistry::StringValue(const std::string& value) {
 }
 
 void TRegistry::WriteBool(const std::string& name, bool value) {
-  if (!Key || !Key->SetValue(name, BoolValue(value)))
-    throw ERegistryException(Quoted("Failed to set data for '%s'", name));
+  if (!Key || !Key->SetValue(name, BoolValue(value))) throw SetFailure(Key.get(), name);
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-  if (!Key || !Key->SetValue(name, StringValue(value)))
-    throw ERegistryException(Quoted("Failed to set data for '%s'", name));
+  if (!Key || !Key->SetValue(name, StringValue(value))) throw SetFailure(Key.get(), name);
 }
 
 void TRegistry::WriteValues(const std::vector<TNamedValue>& values) {
   if (values.empty()) return;
   const std::size_t stored = Key ? Key->SetValues(values) : 0;
-  if (stored < values.size())
-    throw ERegistryException(Quoted("Failed to set data for '%s'", values[stored].Name));
+  if (stored < values.size()) throw SetFailure(Key.get(), values[stored].Name);
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {

@@ -62,6 +62,9 @@ class IRegistryKey {
     while (stored < values.size() && SetValue(values[stored].Name, values[stored].Value)) ++stored;
     return stored;
   }
+  // Why the last change failed, in words for the user (the file and the
+  // system's reason), where the store knows; empty otherwise.
+  virtual std::string FailureReason() const { return {}; }
 };
 
 class IRegistry {
@@ -101,7 +104,8 @@ class TRegistry {
   bool ReadBool(const std::string& name);
   // Text ends at its first NUL; a missing value reads as empty text.
   std::string ReadString(const std::string& name);
-  // Writers raise "Failed to set data for '<name>'".
+  // Writers raise "Failed to set data for '<name>'", followed by ": " and the
+  // store's reason where it has one.
   void WriteBool(const std::string& name, bool value);
   void WriteString(const std::string& name, const std::string& value);
   // All in one change; raises "Failed to set data for '<name>'" naming the

@@ -2,6 +2,7 @@
 // Tones for the busy alert, played on the service's own thread so that the
 // GUI thread never waits for the sound device.
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vantorel {
@@ -22,6 +23,10 @@ class ITone {
   // Silent, never an error, without a device. An empty alert plays nothing
   // and only tells whether an alert would be taken now.
   virtual bool Play(const std::vector<TToneStep>& alert) = 0;
+  // Why an alert could not be heard (no device, a device that failed), in
+  // words for the user; given once in the service's life, empty otherwise.
+  // The window tells the user once, so a missing device is no nag.
+  virtual std::string TakeFailure() = 0;
 };
 
 std::unique_ptr<ITone> CreateTone();

@@ -31,6 +31,18 @@ bool TToneWorker::Play(const std::vector<TToneStep>& alert) {
   return true;
 }
 
+std::string TToneWorker::TakeFailure() {
+  std::lock_guard lock(Mutex);
+  return std::exchange(Failure, std::string());
+}
+
+void TToneWorker::ReportFailure(std::string why) {
+  std::lock_guard lock(Mutex);
+  if (FailureReported) return;
+  FailureReported = true;
+  Failure = std::move(why);
+}
+
 bool TToneWorker::StopRequested() {
   std::lock_guard lock(Mutex);
   return Stopping;

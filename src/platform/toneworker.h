@@ -3,6 +3,7 @@
 // time, the next one dropped while it plays, and a stop that cuts it short.
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@ class TToneWorker : public ITone {
   TToneWorker& operator=(const TToneWorker&) = delete;
 
   bool Play(const std::vector<TToneStep>& alert) final;
+  std::string TakeFailure() final;
 
  protected:
   // Plays one alert on the worker thread; returns early once a stop is
@@ -29,6 +31,8 @@ class TToneWorker : public ITone {
   // calls it first in its destructor, so that PlayAlert never runs on a
   // half-destroyed object.
   void StopWorker();
+  // From the worker thread: the first reason is kept for TakeFailure.
+  void ReportFailure(std::string why);
 
  private:
   void Run();
@@ -38,6 +42,8 @@ class TToneWorker : public ITone {
   bool Busy = false;
   bool Stopping = false;
   std::vector<TToneStep> Pending;
+  std::string Failure;
+  bool FailureReported = false;
   std::thread Worker;
 };
 

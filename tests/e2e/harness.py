@@ -212,9 +212,16 @@ class Desktop:
         )
         wait_for(lambda: self.panel_window(), timeout=30, what="the tray panel")
 
-    def start(self, *args, **env):
+    def start(self, *args, as_user=None, **env):
+        """Starts the program; as_user, a user id, runs it as that user (the
+        test must be root), with the runtime folder made that user's."""
         # Output goes to a file: a pipe nobody reads could fill and stall the program.
         output = open(os.path.join(self.root, "output-%d.txt" % len(self.processes)), "wb")
+        user = {}
+        if as_user is not None:
+            os.chmod(self.root, 0o755)
+            os.chown(self.runtime, as_user, as_user)
+            user = {"user": as_user, "group": as_user, "extra_groups": []}
         with output:
             process = subprocess.Popen(
                 [BINARY, *args],
@@ -222,6 +229,7 @@ class Desktop:
                 stdout=output,
                 stderr=subprocess.STDOUT,
                 stdin=subprocess.DEVNULL,
+                **user,
             )
         process.output_path = output.name
         self.processes.append(process)
@@ -282,8 +290,25 @@ class Desktop:
         return window[1:] if window else None
 
     def windows_named(self, name):
+        """Visible windows of that name, but those in the tray panel: the
+        icon's window carries the program's name too."""
         out = self.x("xdotool", "search", "--onlyvisible", "--name", name)
-        return [line for line in out.split() if line]
+        found = [line for line in out.split() if line]
+        if not found:
+            return found
+        in_panel = {int(window, 16) for window, _, _, _, _ in self.icon_windows()}
+        return [window for window in found if int(window) not in in_panel]
+
+    def box_text(self, window):
+        """The text of one of the program's message boxes, as a user would copy
+        it: a click into the text, select all, copy, read the clipboard."""
+        x, y, w, h = self.window_rect(window)
+        self.x("xdotool", "windowactivate", "--sync", window)
+        # The first line of the text, right of the icon, in boxes of any size.
+        self.x("xdotool", "mousemove", str(x + w // 2), str(y + 18), "click", "1")
+        self.x("xdotool", "key", "ctrl+a", "ctrl+c")
+        return wait_for(lambda: self.x("xclip", "-o", "-selection", "clipboard"), timeout=10,
+                        what="the box's text on the clipboard")
 
     def screenshot(self):
         """The whole screen as rows of (r, g, b)."""

@@ -43,7 +43,7 @@ bool SameKeys(const std::vector<TRegKeyValues>& a, const std::vector<TRegKeyValu
 std::size_t SkippedLines(const TRegFile& file) {
   std::size_t n = 0;
   for (const auto& problem : file.Skipped())
-    if (problem.Message.find("regedit skips the line") != std::string::npos) ++n;
+    if (problem.Skipped) ++n;
   return n;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/mainform.h"
@@ -30,6 +31,10 @@ class TFakeHost : public IMainWindowHost {
   void ShowMessage(const std::string& text) override {
     Journal.push_back("message " + text);
     Messages.push_back(text);
+  }
+  void ShowNotice(const std::string& text) override {
+    Journal.push_back("notice " + text);
+    Notices.push_back(text);
   }
   void ShowErrorBox(const std::string& text) override {
     Journal.push_back("error box " + text);
@@ -65,6 +70,7 @@ class TFakeHost : public IMainWindowHost {
   TJournal& Journal;
   std::deque<TWindowMessage> Queue;
   std::vector<std::string> Messages;
+  std::vector<std::string> Notices;
   std::vector<std::string> Errors;  // "box <text>" or "stderr <text>"
   std::function<void()> OnAbout;
   bool Terminated = false;
@@ -146,9 +152,16 @@ class TFakeTone : public ITone {
     }
     return true;
   }
+  // Failure is handed out once, as the real services do.
+  std::string TakeFailure() override {
+    ++FailureQueries;
+    return std::exchange(Failure, std::string());
+  }
   std::vector<std::string> Calls;
   int Alerts = 0;
+  int FailureQueries = 0;
   bool Busy = false;
+  std::string Failure;
 };
 
 // The window logic's tests write real log files through the system's own

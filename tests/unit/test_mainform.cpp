@@ -6,8 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/eventlog.h"
 #include "app/mainform.h"
 #include "app/settings.h"
+#include "filebytes.h"
 #include "mainform_fakes.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
@@ -619,6 +621,37 @@ TEST_F(MainFormTest, AlertDroppedByABusyToneLeavesTheTickAlone) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "Busy alert!"), 1);
 }
 
+// A device that cannot play is told once in the run, after the tick that
+// raised the alert (never inside it), with the service's reason.
+TEST_F(MainFormTest, UnheardAlertIsToldOnceWithItsReason) {
+  StoreSettings(true, false);
+  auto& form = Make();
+  form.FormCreate();
+  for (int tick = 0; tick < 100; ++tick) Tick(1.0);
+  EXPECT_EQ(Tone.FailureQueries, 0) << "no alert yet, nothing to ask";
+  std::vector<int> noticeTicks;
+  for (int tick = 1; tick <= 1000; ++tick) {
+    const size_t before = Host.Notices.size();
+    Tick(1.0);
+    EXPECT_EQ(Host.Notices.size(), before) << "nothing is shown inside the tick";
+    Host.RunQueue(form);
+    // Each alert fails on the device.
+    if (!Tone.Calls.empty()) {
+      Tone.Calls.clear();
+      Tone.Failure = "no sound device can be opened (No such file or directory)";
+    }
+    if (Host.Notices.size() > before) noticeTicks.push_back(tick);
+  }
+  EXPECT_GE(Tone.Alerts, 5);
+  EXPECT_EQ(noticeTicks.size(), 1u);
+  ASSERT_EQ(Host.Notices.size(), 1u);
+  EXPECT_EQ(Host.Notices[0],
+            "The busy alert cannot be heard: no sound device can be opened (No such file or "
+            "directory). The gauge goes on without the tones; they sound again once a sound "
+            "device works.");
+  EXPECT_TRUE(Host.Errors.empty());
+}
+
 TEST_F(MainFormTest, PauseAndContinueFollowThePresentationTable) {
   auto& form = Make();
   form.FormCreate();
@@ -730,6 +763,47 @@ TEST_F(MainFormTest, AutostartSwitchWritesAndRemovesTheEntry) {
     EXPECT_STREQ(error.what(), "Failed to set data for 'Vantorel'");
   }
   EXPECT_TRUE(form.LaunchWinBt.Checked);
+}
+
+// An entry that could not be removed still starts the program at login: the
+// item shows it on again, while a write that failed keeps the user's mark.
+TEST_F(MainFormTest, AutostartEntryThatStaysShowsCheckedAfterTheError) {
+  auto& form = Make();
+  form.FormCreate();
+  form.MenuItemClick(form.LaunchWinBt);
+  ASSERT_TRUE(form.LaunchWinBt.Checked);
+  Autostart.RemoveFails = true;
+  EXPECT_THROW(form.MenuItemClick(form.LaunchWinBt), ERegistryException);
+  EXPECT_EQ(Autostart.Entries.count("Vantorel"), 1u);
+  EXPECT_TRUE(form.LaunchWinBt.Checked) << "the entry is still in effect";
+}
+
+// The default log folder that could not be made is the cause the user is
+// told, not the missing file its writer sees.
+TEST_F(MainFormTest, LogFolderThatCannotBeMadeIsNamedAsTheCause) {
+  // A file where the log's folder belongs: it fails for the superuser too.
+  testfixture::WriteFile((Dir / "state").string(), "not a folder");
+  DefaultLog = (Dir / "state" / "Vantorel" / "Vantorel.log").string();
+  auto& form = Make();
+  form.FormCreate();
+  ASSERT_EQ(form.LogFile, DefaultLog);
+  form.MenuItemClick(form.SavelogfileBt);
+  ASSERT_TRUE(form.SavelogfileBt.Checked);
+  try {
+    form.WriteLog("Open by user");
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& error) {
+    const std::string message = error.what();
+    const std::string cause = "Cannot create the log file '" + DefaultLog + "': its folder '" +
+                              (Dir / "state" / "Vantorel").string() + "' cannot be created (";
+    EXPECT_EQ(message.substr(0, cause.size()), cause);
+    EXPECT_GT(message.size(), cause.size() + 1) << "the system's reason follows";
+    EXPECT_EQ(message.back(), ')');
+  }
+  // Once the folder is there, the writer's own words come back.
+  fs::remove(Dir / "state");
+  fs::create_directories(Dir / "state" / "Vantorel");
+  EXPECT_NO_THROW(form.WriteLog("Open by user"));
 }
 
 TEST_F(MainFormTest, AutostartEntryOfAnotherCopyShowsChecked) {

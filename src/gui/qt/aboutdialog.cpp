@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -145,12 +146,31 @@ QLabel* MakeLabel(QLabel* label, const char* name, QRect geometry) {
   return label;
 }
 
+// A picture button that the keyboard reaches: Space presses it as any
+// button, and Enter too, as on a link.
+class TSpeedButton final : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      animateClick();
+      return;
+    }
+    QToolButton::keyPressEvent(event);
+  }
+};
+
 QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect geometry) {
-  auto* button = new QToolButton(parent);
+  auto* button = new TSpeedButton(parent);
   button->setObjectName(QLatin1String(name));
   button->setGeometry(geometry);
-  button->setAutoRaise(false);          // the normal raised look, not flat
-  button->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
+  button->setAutoRaise(false);  // the normal raised look, not flat
+  // Tab reaches them; a click leaves the focus where it was, as a speed
+  // button does.
+  button->setFocusPolicy(Qt::TabFocus);
   button->setFont(PixelFont(QStringLiteral("Arial"), 10));
   SetTextColor(button, QPalette::ButtonText, ColorOf(TAboutForm::ButtonTextColor));
   return button;
@@ -183,9 +203,17 @@ TAboutDialog::TAboutDialog(QWidget* owner, ISystemInfo& systemInfo, TOpenInBrows
   // Qt breaks lines at LF alone; a CR would show as a blank glyph.
   InfoLabel->setText(
       FromWide(AboutForm->InfoCaption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  HomeBt->setToolTip(FromWide(AboutForm->HomeHint));
-  DonateBt->setToolTip(FromWide(AboutForm->DonateHint));
-  ContactBt->setToolTip(FromWide(AboutForm->ContactHint));
+  // Each hint is also what assistive technology reads out for its button
+  // (the envelope has no caption at all).
+  for (auto [button, hint] :
+       {std::pair{HomeBt, &AboutForm->HomeHint}, std::pair{DonateBt, &AboutForm->DonateHint},
+        std::pair{ContactBt, &AboutForm->ContactHint}}) {
+    button->setToolTip(FromWide(*hint));
+    button->setAccessibleName(FromWide(*hint));
+  }
+  // Left to right, whatever the stacking order.
+  setTabOrder(HomeBt, DonateBt);
+  setTabOrder(DonateBt, ContactBt);
 
   // Centred on the screen that the owner is on.
   QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();

@@ -25,6 +25,8 @@
 #include "gui/hostcommon.h"
 #include "gui/qt/aboutdialog.h"
 #include "gui/qt/menuskin.h"
+#include "support/codec.h"
+#include "support/fixedtexts.h"
 
 namespace vantorel {
 namespace {
@@ -37,6 +39,14 @@ constexpr Qt::TimerType TimerType = Qt::CoarseTimer;
 // A session that ends sends its quit within moments of the save; one that
 // goes on (a checkpoint, a cancelled log-off) sends nothing at all.
 constexpr int SessionResumeDelay = 10000;
+// A tray that runs answers within moments of the login; one that has not
+// come by now most likely is not there at all (GNOME without its extension).
+constexpr int NoTrayNoticeDelay = 5000;
+// How often the icon's window is looked for until it is named.
+constexpr int TrayNamingInterval = 2000;
+// Checks with a tray there and still no window of ours: the desktop shows
+// the icon itself (StatusNotifierItem, whose title is the program's name).
+constexpr int TrayNamingGiveUp = 3;
 
 QString FromText(const std::string& text) {
   return QString::fromLocal8Bit(text);
@@ -150,6 +160,16 @@ class THintStyle : public QProxyStyle {
   int WakeUpDelay;
 };
 
+// Every box of the program asks for a title bar with a close box alone (a
+// box has nothing to minimise or maximise; openbox draws those buttons
+// whatever a window asks), and its text can be selected and copied, so a
+// file name or a package name need not be typed off the screen.
+void SetUpBox(QMessageBox& box) {
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 }  // namespace
 
 TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
@@ -168,6 +188,12 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
     Guard([this] { MainForm->TrayIconClick(); });
     SyncMenu();
   });
+
+  NoTrayCheck.setSingleShot(true);
+  NoTrayCheck.setInterval(NoTrayNoticeDelay);
+  connect(&NoTrayCheck, &QTimer::timeout, this, &TTrayHost::NoticeMissingTray);
+  TrayNaming.setInterval(TrayNamingInterval);
+  connect(&TrayNaming, &QTimer::timeout, this, &TTrayHost::NameTrayIcon);
 
   TMainFormView view;
   view.Host = this;
@@ -192,6 +218,8 @@ TTrayHost::TTrayHost(TTrayHostServices services) : S(std::move(services)) {
 
 TTrayHost::~TTrayHost() {
   CpuTimer.stop();
+  NoTrayCheck.stop();
+  TrayNaming.stop();
   if (HookInstalled)
     for (QWindow* window : QGuiApplication::allWindows()) window->removeEventFilter(this);
   // The window logic goes first: it releases the instance guard.
@@ -243,6 +271,7 @@ void TTrayHost::ShowError(const QString& message) {
   // Not modal: the box stays while the gauge goes on ticking.
   auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Vantorel"), FromUtf16(*text),
                               QMessageBox::Ok);
+  SetUpBox(*box);
   box->setAttribute(Qt::WA_DeleteOnClose);
   connect(box, &QObject::destroyed, this,
           [this, shown = std::move(*text)] { OpenErrors.Close(shown); });
@@ -261,12 +290,42 @@ void TTrayHost::PostFormMessage(TWindowMessage message) {
 
 void TTrayHost::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vantorel"), FromText(text), QMessageBox::Ok);
+  SetUpBox(box);
   box.exec();
+}
+
+void TTrayHost::ShowNotice(const std::string& text) {
+  std::optional<std::u16string> shown = OpenNotices.Open(FromText(text).toStdU16String());
+  if (!shown) return;
+  // Not modal: the tray menu and the gauge go on while it is read.
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Vantorel"),
+                              FromUtf16(*shown), QMessageBox::Ok);
+  SetUpBox(*box);
+  box->setWindowModality(Qt::NonModal);  // a message box is application-modal by default
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QObject::destroyed, this,
+          [this, shown = std::move(*shown)] { OpenNotices.Close(shown); });
+  box->show();
+}
+
+void TTrayHost::NoticeMissingTray() {
+  // The icon stays waiting: a tray that starts later still gets it.
+  if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+  PrintError("no system tray found; the gauge will appear when one starts.");
+  const std::string product = DecodeText(ProductName);
+  ShowNotice("No notification area (system tray) was found, so the " + product +
+             " gauge cannot be shown.\n\n"
+             "On GNOME, install and switch on the AppIndicator extension: install the package "
+             "gnome-shell-extension-appindicator, switch it on in Extensions, and log out and in "
+             "again if it is not listed there. On a bare window manager, start a tray such as "
+             "trayer.\n\n" +
+             product + " keeps running: the gauge appears as soon as a tray is there.");
 }
 
 void TTrayHost::ShowErrorBox(const std::string& text) {
   const QString message = FromUtf16(WithFullStop(FromText(text).toStdU16String()));
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantorel"), message, QMessageBox::Ok);
+  SetUpBox(box);
   box.exec();
 }
 
@@ -311,11 +370,23 @@ bool TTrayHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTrayHost::ShowAbout() {
+  // One About window at a time, as on Windows: the menu's About brings the
+  // open one forward.
+  if (OpenAbout != nullptr) {
+    OpenAbout->raise();
+    OpenAbout->activateWindow();
+    return;
+  }
   TAboutDialog about(MainWindow.get(), *S.SystemInfo, S.OpenInBrowser, S.EnableBlurBehind,
                      [this](const std::function<void()>& handler) { Guard(handler); });
   // Modal to the hidden main window only: the tray icon and its menu must
   // keep working while the About window is open.
   about.setWindowModality(Qt::WindowModal);
+  OpenAbout = &about;
+  struct TForget {
+    QWidget*& Open;
+    ~TForget() { Open = nullptr; }
+  } forget{OpenAbout};
   about.exec();
 }
 
@@ -329,6 +400,26 @@ void TTrayHost::Terminate(int exitCode) {
 
 void TTrayHost::Show() {
   Tray->show();
+  NoTrayCheck.start();
+  NameTrayIcon();
+  if (!TrayNamingMisses) TrayNaming.start();
+}
+
+void TTrayHost::NameTrayIcon() {
+  // Qt gives the window that an XEmbed tray embeds no name of its own, so
+  // assistive technology would read nothing for the icon. Qt makes that
+  // window only once a tray is there, perhaps long after the start.
+  const QString name = FromText(DecodeText(ProductName));
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") != 0) continue;
+    widget->setAccessibleName(name);
+    widget->setWindowTitle(name);
+    TrayNaming.stop();
+    TrayNamingMisses = -1;
+    return;
+  }
+  if (QSystemTrayIcon::isSystemTrayAvailable() && ++TrayNamingMisses >= TrayNamingGiveUp)
+    TrayNaming.stop();
 }
 
 void TTrayHost::SetImageIndex(int index) {

@@ -56,11 +56,14 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   // When the program is still there this long after a session save, the
   // session went on and the gauge resumes.
   void SetSessionResumeDelay(int milliseconds) { SessionResume.setInterval(milliseconds); }
+  // How long after the icon is put up a missing tray is told.
+  void SetNoTrayNoticeDelay(int milliseconds) { NoTrayCheck.setInterval(milliseconds); }
   TMainForm& Form() { return *MainForm; }
 
   // IMainWindowHost
   void PostFormMessage(TWindowMessage message) override;
   void ShowMessage(const std::string& text) override;
+  void ShowNotice(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   void PrintError(const std::string& text) override;
   void SetHintSettings(unsigned color, int hidePause, int pause) override;
@@ -105,6 +108,8 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   void BuildMenu();
   void SyncMenu();
   void OnMenuAction(TMenuItem* item);
+  void NoticeMissingTray();
+  void NameTrayIcon();
 
   TTrayHostServices S;
   std::unique_ptr<QWidget> MainWindow;  // never shown; owns the dialogs
@@ -115,9 +120,14 @@ class TTrayHost : public QObject, public IMainWindowHost, public ITrayIcon, publ
   // Its event comes straight to the tick: no signal, no slot object.
   QBasicTimer CpuTimer;
   QTimer SessionResume;
+  QTimer NoTrayCheck;
+  QTimer TrayNaming;
+  int TrayNamingMisses = 0;
   int CurrentImage = 0;
   bool HookInstalled = false;
   TOpenErrorBoxes OpenErrors;
+  TOpenErrorBoxes OpenNotices;
+  QWidget* OpenAbout = nullptr;  // while its modal loop runs
   std::unique_ptr<TMainForm> MainForm;
 };
 

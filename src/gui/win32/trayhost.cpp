@@ -127,6 +127,7 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case static_cast<UINT>(TWindowMessage::CloseRequest):
     case static_cast<UINT>(TWindowMessage::BusyBeep):
+    case static_cast<UINT>(TWindowMessage::SoundProblem):
       Guard([this, message] { MainForm->Dispatch(static_cast<TWindowMessage>(message)); });
       return 0;
     case WM_CLOSE:
@@ -263,6 +264,15 @@ void TWin32Host::PostFormMessage(TWindowMessage message) {
 
 void TWin32Host::ShowMessage(const std::string& text) {
   MessageBoxW(Handle, Wide(text).c_str(), AppTitle, MB_OK | MB_SETFOREGROUND);
+}
+
+void TWin32Host::ShowNotice(const std::string& text) {
+  // The box runs its own loop, in which the timer goes on ticking.
+  const std::optional<std::u16string> shown = OpenNotices.Open(AnsiToWide(text));
+  if (!shown) return;
+  MessageBoxW(Handle, Wide(*shown).c_str(), AppTitle,
+              MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+  OpenNotices.Close(*shown);
 }
 
 void TWin32Host::ShowErrorBox(const std::string& text) {

@@ -45,6 +45,7 @@ class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
   // IMainWindowHost
   void PostFormMessage(TWindowMessage message) override;
   void ShowMessage(const std::string& text) override;
+  void ShowNotice(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   void PrintError(const std::string& text) override;
   void SetHintSettings(unsigned color, int hidePause, int pause) override;
@@ -93,6 +94,7 @@ class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
   bool Terminated = false;
   int ExitStatus = 0;
   TOpenErrorBoxes OpenErrors;
+  TOpenErrorBoxes OpenNotices;
   std::unique_ptr<TMainForm> MainForm;
   TWin32AboutWindow* OpenAbout = nullptr;  // while the About window is open
 };

@@ -13,8 +13,9 @@ std::string DefaultLogFolder(const std::string& programDir, const std::string& p
 
 // Makes one folder (its parent must exist), private to the user where the
 // system has such a notion; an existing folder is left as it is. True when
-// path is a folder afterwards.
-bool MakePrivateFolder(const std::filesystem::path& path);
+// path is a folder afterwards; otherwise reason, when given, is the system's
+// reason in words.
+bool MakePrivateFolder(const std::filesystem::path& path, std::string* reason = nullptr);
 
 // A path as the program keeps it (the system's 8-bit text) for the file
 // system library, whose narrow strings are not that text on every system.

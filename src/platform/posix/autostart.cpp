@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "platform/posix/fileops.h"
@@ -113,11 +115,15 @@ class TDesktopAutostart final : public IAutostart {
   }
 
   bool Remove(const std::string& name) override {
+    Failure.clear();
     if (Folder.empty() || !SafeName(name)) return false;
-    return ::unlink(EntryFile(name).c_str()) == 0;
+    if (::unlink(EntryFile(name).c_str()) == 0) return true;
+    Failure = "cannot remove '" + EntryFile(name) + "' (" + std::strerror(errno) + ")";
+    return false;
   }
 
   bool Write(const std::string& name, const std::string& executablePath) override {
+    Failure.clear();
     // Desktop files are UTF-8 and an entry must name the program absolutely.
     if (Folder.empty() || !SafeName(name) || !IsUtf8(name) || executablePath.empty() ||
         executablePath.front() != '/' || executablePath.find('\0') != executablePath.npos ||
@@ -128,12 +134,16 @@ class TDesktopAutostart final : public IAutostart {
     text += "Name=" + EscapeValue(name) + "\n";
     text += "Comment=Shows the processor load in the notification area\n";
     text += "Exec=" + EscapeValue(QuoteArgument(executablePath) + " /autorun") + "\n";
+    // Desktops skip the entry once the program is gone (removed by the package).
+    text += "TryExec=" + EscapeValue(executablePath) + "\n";
     text += "Icon=vantorel\n";
     text += "Terminal=false\n";
     text += "X-GNOME-Autostart-enabled=true\n";
-    return MakeFolders(Folder, 0700) && ReplaceFile(EntryFile(name), text, 0644);
+    return MakeFolders(Folder, 0700, &Failure) &&
+           ReplaceFile(EntryFile(name), text, 0644, {}, &Failure);
   }
 
+  std::string FailureReason() const override { return Failure; }
   std::string Caption() const override { return "Start at login"; }
 
  private:
@@ -145,6 +155,7 @@ class TDesktopAutostart final : public IAutostart {
   }
 
   std::string Folder;
+  std::string Failure;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace vantorel {
@@ -59,6 +60,10 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+void Tell(std::string* failure, const std::string& what, const std::string& path, int error) {
+  if (failure) *failure = "cannot " + what + " '" + path + "' (" + std::strerror(error) + ")";
+}
+
 void SyncFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -69,14 +74,18 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool MakeFolders(const std::string& path, unsigned mode) {
+bool MakeFolders(const std::string& path, unsigned mode, std::string* failure) {
   if (path.empty()) return false;
   if (IsFolder(path)) return true;
   std::string parent = ParentOf(path);
-  if (parent != path && !MakeFolders(parent, mode)) return false;
+  if (parent != path && !MakeFolders(parent, mode, failure)) return false;
   if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+  const int error = errno;
   // Someone else may have made it meanwhile.
-  return errno == EEXIST && IsFolder(path);
+  if (error == EEXIST && IsFolder(path)) return true;
+  // A file where the folder belongs is the cause the user can see.
+  Tell(failure, "create the folder", path, error == EEXIST ? ENOTDIR : error);
+  return false;
 }
 
 namespace {
@@ -132,29 +141,51 @@ TReadStatus ReadWholeFile(const std::string& path, std::size_t limit, std::strin
 }
 
 bool ReplaceFile(const std::string& path, const std::string& text, unsigned newMode,
-                 const TBeforeReplace& beforeReplace) {
+                 const TBeforeReplace& beforeReplace, std::string* failure) {
   const std::string target = WriteTarget(path);
   const std::string folder = ParentOf(target);
   const std::string base = target.substr(target.find_last_of('/') + 1);
-  if (base.empty()) return false;
+  if (base.empty()) {
+    Tell(failure, "write", path, EISDIR);
+    return false;
+  }
 
   mode_t mode = static_cast<mode_t>(newMode);
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode)) return false;
+    if (!S_ISREG(old.st_mode)) {
+      Tell(failure, "write", target, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+      return false;
+    }
     mode = old.st_mode & 07777;
   }
 
+  // The temp file is ours, not the user's: a failure names the file it
+  // was to replace.
   std::string temp = folder + "/" + TempPrefix(base) + "XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    Tell(failure, "write", target, errno);
+    return false;
+  }
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  int error = ok ? 0 : errno;
   // close can report a deferred write error (NFS, quota).
-  ok = (::close(fd) == 0) && ok;
-  if (ok && beforeReplace) ok = beforeReplace(temp);
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && beforeReplace) {
+    ok = beforeReplace(temp);
+    if (!ok) error = EIO;
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     ::unlink(temp.c_str());
+    Tell(failure, "write", target, error != 0 ? error : EIO);
     return false;
   }
   SyncFolder(folder);

@@ -12,8 +12,10 @@
 namespace vantorel {
 
 // Creates the folder and every missing parent with the given mode (existing
-// folders keep theirs). True when the path is a folder afterwards.
-bool MakeFolders(const std::string& path, unsigned mode);
+// folders keep theirs). True when the path is a folder afterwards; otherwise
+// failure, when given, tells which folder could not be made and the system's
+// reason, in words for the user.
+bool MakeFolders(const std::string& path, unsigned mode, std::string* failure = nullptr);
 
 enum class TReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
 
@@ -42,9 +44,11 @@ using TBeforeReplace = std::function<bool(const std::string& tempPath)>;
 // Replaces path with text: temp file in the same folder, fsync, rename, fsync
 // of the folder. A symbolic link at path is kept and its target replaced. An
 // existing file keeps its mode; a new one gets newMode. On any failure the old
-// file is untouched, the temp file removed, and false returned.
+// file is untouched, the temp file removed, and false returned; failure, when
+// given, then names the file and the system's reason (a read-only file
+// system, a full disk, no permission).
 bool ReplaceFile(const std::string& path, const std::string& text, unsigned newMode,
-                 const TBeforeReplace& beforeReplace = {});
+                 const TBeforeReplace& beforeReplace = {}, std::string* failure = nullptr);
 
 // Removes the temp files that ReplaceFile(path) leaves when its writer dies
 // before the rename: regular files named ".<name>.XXXXXX" beside the file it

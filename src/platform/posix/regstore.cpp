@@ -74,12 +74,14 @@ class TFileKey final : public IRegistryKey {
   bool SetValue(const std::string& name, const TRegValue& value) override;
   bool DeleteValue(const std::string& name) override;
   std::size_t SetValues(const std::vector<TNamedValue>& values) override;
+  std::string FailureReason() const override { return Failure; }
 
  private:
   bool Change(const std::function<bool(TRegFile&)>& edit);
   TFileRegistry& Owner;
   TPlace Place;
   bool ReadOnly;
+  std::string Failure;
 };
 
 class TFileRegistry final : public IRegistry {
@@ -103,10 +105,10 @@ class TFileRegistry final : public IRegistry {
         if (!create && !file->HasKey(place->Key)) return nullptr;
         break;
       case TReadStatus::Missing:
-        // As a key that cannot be created: no folder, or one we may not write to.
-        if (!create || readOnly || !MakeFolders(place->Folder, 0700) ||
-            ::access(place->Folder.c_str(), W_OK) != 0)
-          return nullptr;
+        // The file and its folders are made by the first write, so that a
+        // folder that cannot be written to is told with its reason then,
+        // rather than every change being dropped without a word.
+        if (!create || readOnly) return nullptr;
         break;
       default:
         return nullptr;
@@ -140,8 +142,7 @@ class TFileRegistry final : public IRegistry {
           Complain(place.File, error);
           return TReadStatus::Failed;
         }
-        for (const auto& problem : file->Skipped())
-          Tell(place.File, problem, "; the line stays in the file as it is.");
+        for (const auto& problem : file->Skipped()) TellLine(place.File, problem);
         if (Settled(stamp, tick)) Cache = TCachedFile{place.File, stamp, *file};
         return status;
       case TReadStatus::TooLarge:
@@ -152,20 +153,20 @@ class TFileRegistry final : public IRegistry {
         return status;
       case TReadStatus::Failed:
         // Unreadable, or a loop of symbolic links: as damaged as can be.
-        Complain(place.File, {0, "cannot be read (" + std::string(std::strerror(readError)) + ")"});
+        Complain(place.File, {0, "it cannot be read: " + std::string(std::strerror(readError))});
         return status;
       default:
         return status;
     }
   }
 
-  bool Save(const TPlace& place, const TRegFile& file) {
-    if (!MakeFolders(place.Folder, 0700)) return false;
+  bool Save(const TPlace& place, const TRegFile& file, std::string& failure) {
+    if (!MakeFolders(place.Folder, 0700, &failure)) return false;
     // A writer killed between its temp file and the rename leaves the temp
     // file behind; ours are swept before each write.
     RemoveStaleTempFiles(place.File, StaleTempAge);
     Cache.reset();
-    return ReplaceFile(place.File, file.Text(), 0600, Options.BeforeReplace);
+    return ReplaceFile(place.File, file.Text(), 0600, Options.BeforeReplace, &failure);
   }
 
   std::string TakeProblems() override {
@@ -185,16 +186,32 @@ class TFileRegistry final : public IRegistry {
                   std::string(CurrentUserName) + "\\" + key};
   }
 
+  // The whole file: nothing in it is used and nothing is written to it.
   void Complain(const std::string& fileName, const TRegParseError& error) {
-    Tell(fileName, error,
-         "; it is left unchanged, its settings are not used and changes will not be saved.");
+    std::string line = "The settings file " + fileName;
+    if (error.Line > 0) line += ", line " + std::to_string(error.Line) + ",";
+    line += " cannot be used (" + error.Message +
+            "), so the defaults hold and changes will not be saved; the file is left as it "
+            "is. Correct the file, or delete it to start again with the defaults.";
+    Tell(line);
+  }
+
+  // One line: the rest of the file is used, and choosing the option from the
+  // menu writes the value anew in the line's place.
+  void TellLine(const std::string& fileName, const TRegParseError& error) {
+    const std::string where =
+        "The settings file " + fileName + ", line " + std::to_string(error.Line);
+    if (error.Skipped)
+      Tell(where + ", cannot be read (" + error.Message +
+           "), so its setting has its default. Correct or delete that line, or choose the "
+           "option from the menu again, which replaces it.");
+    else
+      Tell(where + ": " + error.Message +
+           ". Correct that line, or choose the option from the menu again, which replaces it.");
   }
 
   // Each problem once per run, however often the file is read.
-  void Tell(const std::string& fileName, const TRegParseError& error, const char* outcome) {
-    std::string line = "Settings file " + fileName;
-    if (error.Line > 0) line += ", line " + std::to_string(error.Line);
-    line += ": " + error.Message + outcome;
+  void Tell(const std::string& line) {
     if (!Reported.insert(line).second) return;
     Problems.push_back(line);
     if (Options.Report) {
@@ -227,24 +244,32 @@ std::optional<TRegValue> TFileKey::QueryValue(const std::string& name) {
 }
 
 bool TFileKey::Change(const std::function<bool(TRegFile&)>& edit) {
+  Failure.clear();
   if (ReadOnly) return false;
   std::optional<TRegFile> file;
   auto status = Owner.Load(Place, file);
-  if (status == TReadStatus::Missing)
+  if (status == TReadStatus::Missing) {
     file = TRegFile::Parse("");
-  else if (status != TReadStatus::Ok)
+  } else if (status != TReadStatus::Ok) {
+    // Its problem itself was told when it was read.
+    Failure = "the settings file '" + Place.File + "' cannot be used";
     return false;
-  return edit(*file) && Owner.Save(Place, *file);
+  }
+  return edit(*file) && Owner.Save(Place, *file, Failure);
 }
 
 bool TFileKey::SetValue(const std::string& name, const TRegValue& value) {
   return Change([&](TRegFile& file) { return file.Set(Place.Key, name, value); });
 }
 
+// A set saved at once is the user's choice from the menu: it replaces the
+// lines of those values that could not be read, so they are not told again.
+// A single value (a default written at the start) leaves such a line for
+// the user to see and mend.
 std::size_t TFileKey::SetValues(const std::vector<TNamedValue>& values) {
   const bool stored = Change([&](TRegFile& file) {
     for (const auto& value : values)
-      if (!file.Set(Place.Key, value.Name, value.Value)) return false;
+      if (!file.Set(Place.Key, value.Name, value.Value, true)) return false;
     return true;
   });
   return stored ? values.size() : 0;

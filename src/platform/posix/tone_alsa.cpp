@@ -1,6 +1,6 @@
 // Tones through ALSA's default PCM, on a thread of their own. A missing,
 // busy or failing device leaves the program silent: the alert is a nicety,
-// never a reason for an error box.
+// never a reason for an error box; the window tells the reason once.
 
 #include <alsa/asoundlib.h>
 
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -70,7 +71,7 @@ class TAlsaTone final : public TToneWorker {
     // instead of holding this thread until it is free.
     int rc = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (rc < 0) {
-      Complain(rc);
+      Complain("no sound device can be opened", rc);
       return;
     }
     rc = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
@@ -78,7 +79,7 @@ class TAlsaTone final : public TToneWorker {
     if (rc >= 0) rc = Write(pcm, samples);
     if (rc >= 0) rc = Drain(pcm);
     snd_pcm_close(pcm);
-    if (rc < 0) Complain(rc);
+    if (rc < 0) Complain("the sound device does not play", rc);
   }
 
   int Write(snd_pcm_t* pcm, const std::vector<int16_t>& samples) {
@@ -114,9 +115,10 @@ class TAlsaTone final : public TToneWorker {
     return 0;
   }
 
-  void Complain(int rc) {
+  void Complain(const char* what, int rc) {
     if (Complained.exchange(true)) return;
     std::fprintf(stderr, "vantorel: no sound for the busy alert: %s\n", snd_strerror(rc));
+    ReportFailure(std::string(what) + " (" + snd_strerror(rc) + ")");
   }
 
   std::atomic<bool> Complained = false;

@@ -4,8 +4,6 @@
 #include <QIcon>
 #include <QSessionManager>
 #include <QSocketNotifier>
-#include <QSystemTrayIcon>
-#include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +23,6 @@ using namespace vantorel;
 namespace {
 
 constexpr const char* VersionText = ProgramVersion;
-constexpr int NoTrayNoticeDelay = 5000;
 
 void PrintHelp() {
   std::printf(
@@ -133,13 +130,6 @@ int main(int argc, char** argv) {
     });
     // The session manager's quit ends the loop without our close.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &host, [&] { host.FinalCloseQuery(); });
-
-    // Without a tray host the icon waits, unseen, for one to appear.
-    QTimer::singleShot(NoTrayNoticeDelay, &host, [] {
-      if (!QSystemTrayIcon::isSystemTrayAvailable())
-        std::fprintf(stderr,
-                     "vantorel: no system tray found; the gauge will appear when one starts.\n");
-    });
 
     host.Start();
     result = app.exec();

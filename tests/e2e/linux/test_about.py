@@ -161,6 +161,24 @@ class AboutTest(unittest.TestCase):
         build = re.search(r"\(build (\d{6})\)", printed).group(1)
         self.assertEqual(fields[2:], ["0", build, socket.gethostname(), ""])
 
+    def test_buttons_take_the_focus_in_order_and_work_with_enter_and_space(self):
+        window = self.open_about()
+        wait_for(lambda: self.desktop.x("xdotool", "getactivewindow").strip() == window,
+                 what="the About window to have the focus")
+        home, donate = tool("fixed", "HomePageAddress"), tool("fixed", "DonatePageAddress")
+        # Tab goes round the three buttons, left to right.
+        steps = [(["Tab", "Return"], home), (["Tab", "space"], donate),
+                 (["Tab", "KP_Enter"], None), (["Tab", "space"], home)]
+        for count, (keys, address) in enumerate(steps, 1):
+            self.desktop.x("xdotool", "key", *keys)
+            wait_for(lambda: len(self.calls()) == count, timeout=10,
+                     what="the browser call after %s: %s" % (keys, self.calls()))
+            if address:
+                self.assertEqual(self.calls()[-1], ["--new-window", address], keys)
+            else:
+                self.assertTrue(self.calls()[-1][1].startswith(
+                    tool("fixed", "ContactPageAddress") + "?"), self.calls()[-1])
+
     def test_close_box_closes_it_and_the_program_goes_on(self):
         window = self.open_about()
         self.click_close_box(window)
@@ -192,11 +210,22 @@ class AboutTest(unittest.TestCase):
         self.assertIn(window, self.desktop.windows_named("^About"))
         self.assertIsNone(self.process.poll())
 
-    def test_second_about_stacks_and_exit_ends_the_program(self):
+    def test_second_about_brings_the_open_one_forward_and_exit_ends_the_program(self):
         first = self.open_about()
-        second = self.open_about()
-        self.assertNotEqual(first, second)
-        self.assertEqual(len(self.desktop.windows_named("^About")), 2)
+        # Something else takes the foreground meanwhile.
+        other = subprocess.Popen(["xmessage", "-name", "other", "other window"],
+                                 env=self.desktop.env(), stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            wait_for(lambda: self.desktop.x("xdotool", "getactivewindow").strip()
+                     not in ("", first), timeout=10, what="another window in front")
+            open_menu_and_choose(self.desktop, ABOUT)
+            wait_for(lambda: self.desktop.x("xdotool", "getactivewindow").strip() == first,
+                     timeout=10, what="the open About window in front")
+            self.assertEqual(self.desktop.windows_named("^About"), [first], "no second one")
+        finally:
+            other.kill()
+            other.wait()
         open_menu_and_choose(self.desktop, EXIT)
         self.assertEqual(self.process.wait(timeout=10), 0)
 

@@ -5,6 +5,7 @@ import signal
 import stat
 import struct
 import sys
+import time
 import unittest
 
 # The harness is shared with the Windows program's tests, one folder up.
@@ -72,7 +73,8 @@ class LogTest(LogDesktopCase):
         self.assertEqual(process.wait(timeout=10), 0)
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.log).st_mode))
 
-    def test_busy_alert_after_a_minute_logs_and_sounds_three_tones(self):
+    def test_busy_alert_after_a_minute_logs_and_sounds_three_tones_and_a_lost_device_is_told_once(
+            self):
         write_settings(self.desktop, 1, 1, self.log)
         process = self.desktop.start()
         wait_for(self.desktop.icon_geometry, timeout=20, what="the icon")
@@ -84,12 +86,31 @@ class LogTest(LogDesktopCase):
             # The tones follow the tick that logged the alert.
             wait_for(lambda: len(self.desktop.openings) >= 1, timeout=10,
                      what="the alert in the sound sink")
+            # The sound device goes away (ALSA reads its changed configuration
+            # at the next opening); the alert ten seconds later is not heard,
+            # and one box says so.
+            with open(self.desktop.alsa_conf, "w") as conf:
+                conf.write("pcm.!default { type hw card 97 device 0 }\n")
+            box = wait_for(lambda: self.desktop.windows_named("^Vantorel$"), timeout=30,
+                           interval=0.5, what="the box about the unheard alert")
+            text = self.desktop.box_text(box[0])
+            self.assertTrue(text.startswith("The busy alert cannot be heard: no sound device can "
+                                            "be opened ("), text)
+            self.desktop.x("xdotool", "key", "Return")
+            wait_for(lambda: not self.desktop.windows_named("^Vantorel$"), timeout=10,
+                     what="the box to close")
+            # Not again in this run: the next alert passes without a box.
+            wait_for(lambda: events(self.log)[1].count("Busy alert!") == 3, timeout=30,
+                     interval=0.5, what="the third alert")
+            time.sleep(1.0)
+            self.assertEqual(self.desktop.windows_named("^Vantorel$"), [])
         finally:
             child.kill()
             child.wait()
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=10), 0)
-        self.assertEqual(events(self.log)[1], ["Open by user", "Busy alert!", "Closed"])
+        self.assertEqual(events(self.log)[1],
+                         ["Open by user", "Busy alert!", "Busy alert!", "Busy alert!", "Closed"])
         data = self.desktop.sound_samples()
         samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
         # One alert, one opening of the device: three tones of 250 ms

@@ -13,7 +13,7 @@ import harness  # noqa: E402
 from harness import Desktop, open_menu_and_choose, wait_for  # noqa: E402
 from test_log import LogDesktopCase, events, write_settings  # noqa: E402
 
-EXIT = 5
+BUSY_ALERT, EXIT = 2, 5
 
 
 def output(process):
@@ -94,6 +94,51 @@ class ArgumentTest(unittest.TestCase):
                 self.assertEqual(own_lines(process), lines)
 
 
+class DamagedSettingsLineTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.settings = os.path.join(self.desktop.config, "Tolvane", "Vantorel.reg")
+        os.makedirs(os.path.dirname(self.settings))
+        with open(self.settings, "w", encoding="utf-8") as f:
+            f.write("Windows Registry Editor Version 5.00\n\n"
+                    "[HKEY_CURRENT_USER\\Software\\Tolvane\\Vantorel]\n"
+                    '"BusyAlert"=dword:123456789\n"SaveLog"=dword:0\n')
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def test_the_line_is_told_in_plain_words_and_choosing_the_option_repairs_it(self):
+        process = self.desktop.start()
+        box = wait_for(lambda: self.desktop.windows_named("^Vantorel$"), timeout=20,
+                       what="the box about the line")
+        text = self.desktop.box_text(box[0])
+        self.assertTrue(text.startswith("The settings file %s, line 4, cannot be read ("
+                                        % self.settings), text)
+        self.assertIn("Correct or delete that line, or choose the option from the menu again, "
+                      "which replaces it.", text)
+        self.assertNotIn("regedit", text)
+        self.desktop.x("xdotool", "key", "Return")
+        wait_for(self.desktop.icon_geometry, timeout=20, what="the icon")
+        # The alert was on by default; off and on again, as a user would.
+        open_menu_and_choose(self.desktop, BUSY_ALERT)
+        open_menu_and_choose(self.desktop, BUSY_ALERT)
+        open_menu_and_choose(self.desktop, EXIT)
+        self.assertEqual(process.wait(timeout=10), 0, output(process))
+        with open(self.settings, encoding="utf-8") as f:
+            stored = f.read()
+        self.assertNotIn("123456789", stored)
+        self.assertEqual(stored.count('"BusyAlert"='), 1, stored)
+        self.assertIn('"BusyAlert"=dword:00000001', stored)
+
+        # The next start has nothing to tell.
+        again = self.desktop.start()
+        wait_for(self.desktop.icon_geometry, timeout=20, what="the icon")
+        self.assertEqual(own_lines(again), [])
+        self.assertEqual(self.desktop.windows_named("^Vantorel$"), [])
+        again.send_signal(signal.SIGTERM)
+        self.assertEqual(again.wait(timeout=10), 0, output(again))
+
+
 class DisplayTest(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop(with_tray=False)
@@ -108,6 +153,22 @@ class DisplayTest(unittest.TestCase):
         self.assertIsNone(process.poll(), output(process))
         self.assertEqual(len(own_lines(process)), 1, output(process))
         self.assertIn("no system tray", own_lines(process)[0])
+        # The user, who reads no error output, is told in one box, and how to
+        # get a tray.
+        box = wait_for(lambda: self.desktop.windows_named("^Vantorel$"), timeout=10,
+                       what="the box about the missing tray")
+        self.assertEqual(len(box), 1)
+        text = self.desktop.box_text(box[0])
+        self.assertTrue(text.startswith("No notification area (system tray) was found"), text)
+        self.assertIn("On GNOME, install and switch on the AppIndicator extension", text)
+        # Started again from the menu, the second copy says its own words.
+        second = self.desktop.start()
+        boxes = wait_for(lambda: set(self.desktop.windows_named("^Vantorel$")) - set(box),
+                         timeout=20, what="the second copy's box")
+        self.assertEqual(self.desktop.box_text(boxes.pop()), "Vantorel already running.")
+        self.desktop.x("xdotool", "key", "Return")
+        self.assertEqual(second.wait(timeout=10), 0, output(second))
+        self.assertEqual(self.desktop.windows_named("^Vantorel$"), box, "one box, not two")
         # A tray that arrives later gets the icon.
         self.desktop.start_tray()
         wait_for(self.desktop.icon_geometry, timeout=20, what="the icon in the late tray")

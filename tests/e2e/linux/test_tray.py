@@ -126,6 +126,16 @@ class TrayTest(unittest.TestCase):
         self.assertFalse(os.path.exists(log))  # logging is off by default
 
 
+def icon_names(desktop):
+    """The names of the program's windows in the tray panel."""
+    names = []
+    for window, _, _, _, _ in desktop.icon_windows():
+        props = desktop.x("xprop", "-id", window, "WM_CLASS", "WM_NAME")
+        if '"vantorel"' in props:
+            names.append(props.split("WM_NAME", 1)[1].split("=", 1)[1].strip().strip('"'))
+    return names
+
+
 class LateTrayTest(unittest.TestCase):
     def test_icon_appears_once_a_tray_host_starts(self):
         desktop = Desktop(with_tray=False)
@@ -136,6 +146,9 @@ class LateTrayTest(unittest.TestCase):
             desktop.start_tray()
             wait_for(desktop.icon_geometry, timeout=10, what="the icon in the late tray")
             self.assertIsNone(process.poll())
+            # Named for assistive technology, though the window came late.
+            wait_for(lambda: icon_names(desktop) == ["Vantorel"], timeout=10,
+                     what="the icon's name, not %s" % icon_names(desktop))
         finally:
             desktop.close()
 

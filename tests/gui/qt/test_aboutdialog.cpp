@@ -350,6 +350,29 @@ TEST_F(AboutDialogTest, ClicksOpenTheirAddresses) {
   }
 }
 
+// What a keyboard and assistive technology need of the picture buttons: a
+// tab chain left to right, a name read out (the hint), and a click leaves
+// the focus where it was, as a speed button's does.
+TEST_F(AboutDialogTest, PictureButtonsAreReachedInOrderAndNamedByTheirHints) {
+  TAboutDialog dialog(nullptr, System, Recorder(), NoBlur());
+  ASSERT_TRUE(ShowAndWait(dialog));
+  const char* order[] = {"HomeBt", "DonateBt", "ContactBt"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(order[i]);
+    auto* button = Control<QToolButton>(dialog, order[i]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->toolTip().isEmpty());
+    EXPECT_EQ(button->accessibleName(), button->toolTip());
+    EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);
+    // The next in the chain that takes the focus by Tab.
+    QWidget* next = button->nextInFocusChain();
+    while (next != button && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    EXPECT_EQ(next->objectName(), QString::fromLatin1(order[(i + 1) % 3]));
+  }
+  Click(Control(dialog, "DonateBt"));
+  EXPECT_FALSE(Control(dialog, "DonateBt")->hasFocus());
+}
+
 struct TFactsCase {
   const char* Name;
   std::optional<uint32_t> Serial;

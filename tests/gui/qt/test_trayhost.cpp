@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -177,6 +178,54 @@ TEST_F(TrayHostTest, OneErrorBoxPerMessageWithAFullStopAdded) {
   EXPECT_EQ(OpenMessageBoxes(), 2);
 }
 
+// The boxes that tell the user something and wait for no answer: the
+// program goes on, and the same text opens one box at a time.
+TEST_F(TrayHostTest, NoticeIsAnInformationBoxThatHoldsNothingUp) {
+  Host->ShowNotice("Something to know.");
+  Host->ShowNotice("Something to know.");
+  ASSERT_EQ(OpenMessageBoxes(), 1);
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+      EXPECT_EQ(box->text(), QStringLiteral("Something to know."));
+      EXPECT_EQ(box->icon(), QMessageBox::Information);
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("Vantorel"));
+      EXPECT_EQ(box->windowModality(), Qt::NonModal);
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      delete box;
+    }
+  Host->ShowNotice("Something to know.");
+  EXPECT_EQ(OpenMessageBoxes(), 1) << "a closed notice may show again";
+}
+
+// The offscreen platform has no tray, as GNOME without its extension.
+TEST_F(TrayHostTest, MissingTrayIsToldInOneBoxWithTheRemedy) {
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  Host->SetNoTrayNoticeDelay(0);
+  ::testing::internal::CaptureStderr();
+  Host->Start();
+  for (int round = 0; round < 250 && OpenMessageBoxes() == 0; ++round) Spin();
+  for (int round = 0; round < 10; ++round) Spin();
+  // Qt's own warnings may come with it; the program's line is one.
+  std::istringstream errors(::testing::internal::GetCapturedStderr());
+  std::vector<std::string> ownLines;
+  for (std::string line; std::getline(errors, line);)
+    if (line.rfind("vantorel:", 0) == 0) ownLines.push_back(line);
+  EXPECT_EQ(ownLines,
+            std::vector<std::string>{
+                "vantorel: no system tray found; the gauge will appear when one starts."});
+  ASSERT_EQ(OpenMessageBoxes(), 1);
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+      EXPECT_EQ(box->icon(), QMessageBox::Information);
+      EXPECT_TRUE(box->text().startsWith("No notification area (system tray) was found"))
+          << box->text().toStdString();
+      EXPECT_TRUE(
+          box->text().contains("On GNOME, install and switch on the AppIndicator extension"));
+      EXPECT_TRUE(box->text().contains("gnome-shell-extension-appindicator"));
+    }
+  EXPECT_TRUE(Host->Enabled()) << "the gauge runs, waiting for a tray";
+}
+
 TEST_F(TrayHostTest, TrayImagesAreTheGaugePicturesAtBothDensities) {
   ASSERT_EQ(Host->TrayIcons().size(), static_cast<size_t>(TrayImageCount));
   for (int index : {0, 8, 16, 17}) {
@@ -286,6 +335,34 @@ TEST_F(TrayHostTest, AboutFromTheMenuUsesTheServicesHandedIn) {
   EXPECT_EQ(title, QStringLiteral("About..."));
   EXPECT_EQ(BlurRequests, 1);
   EXPECT_EQ(OpenMessageBoxes(), 0);
+}
+
+// As on Windows: About while the About window is open brings that one
+// forward instead of opening a second one.
+TEST_F(TrayHostTest, SecondAboutKeepsOneWindow) {
+  Host->Start();
+  int windows = -1;
+  QTimer::singleShot(0, [&] {
+    QWidget* about = QApplication::activeModalWidget();
+    if (!about) return;
+    Host->Menu()->actions().back()->trigger();  // returns at once
+    windows = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible() && widget->windowTitle() == QStringLiteral("About...")) ++windows;
+    about->close();
+  });
+  Host->Menu()->actions().back()->trigger();
+  EXPECT_EQ(windows, 1);
+  // Once it is closed, About opens a new one again.
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* about = QApplication::activeModalWidget()) {
+      shown = about->isVisible();
+      about->close();
+    }
+  });
+  Host->Menu()->actions().back()->trigger();
+  EXPECT_TRUE(shown);
 }
 
 struct TMissingCase {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -158,6 +160,7 @@ TEST_F(Autostart, AnyPathRoundTripsAndValidates) {
     ASSERT_TRUE(exec.has_value());
     EXPECT_EQ((*exec)[0], '"') << "the program's path is always quoted";
     EXPECT_THAT(ExecArguments(*exec), ElementsAre(path, "/autorun"));
+    EXPECT_EQ(EntryValue(text, "TryExec"), path) << "desktops skip an entry whose program is gone";
 
     std::string output;
     int status = RunProgram({"desktop-file-validate", Entry}, output);
@@ -183,6 +186,7 @@ TEST_F(Autostart, RemovedWhenTurnedOffAndRewrittenAfterAMove) {
   AutostartUpdate(*Place, "Vantorel", true, "/new/place/vantorel");
   EXPECT_THAT(ExecArguments(*EntryValue(ReadFile(Entry), "Exec")),
               ElementsAre("/new/place/vantorel", "/autorun"));
+  EXPECT_EQ(EntryValue(ReadFile(Entry), "TryExec"), "/new/place/vantorel");
 }
 
 TEST_F(Autostart, EntryOfAnotherCopyCountsWhileASwitchedOffOneDoesNot) {
@@ -222,10 +226,55 @@ TEST_F(Autostart, UnwritablePlaceRaisesTheErrorAndLeavesThingsAsTheyWere) {
       AutostartUpdate(*Place, "Vantorel", true, "/usr/bin/vantorel");
       FAIL() << "no error raised";
     } catch (const ERegistryException& error) {
-      EXPECT_STREQ(error.what(), "Failed to set data for 'Vantorel'");
+      EXPECT_EQ(std::string(error.what()),
+                "Failed to set data for 'Vantorel': cannot create the folder '" + Config +
+                    "/autostart' (" + std::strerror(ENOTDIR) + ")");
     }
     EXPECT_EQ(ReadFile(Config + "/autostart"), "not a folder");
     EXPECT_FALSE(AutostartCheck(*Place, "Vantorel"));
+  }
+}
+
+// In a folder the user may not write to (root writes through permission
+// bits, so the child gives root up): turning the entry on or off fails, and
+// the error names the file and the reason.
+TEST_F(Autostart, ReadOnlyFolderNamesTheEntryAndTheReason) {
+  ::chmod(Root.c_str(), 0755);
+  fs::create_directories(Config + "/autostart");
+  const std::string text = "[Desktop Entry]\nType=Application\nExec=/usr/bin/vantorel /autorun\n";
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "turning off an entry that is there" : "turning on");
+    fs::remove(Entry);
+    if (present) std::ofstream(Entry) << text;
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(channel[0]);
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+      std::string message = "no error";
+      try {
+        AutostartUpdate(*CreateAutostart(Config), "Vantorel", !present, "/usr/bin/vantorel");
+      } catch (const ERegistryException& error) {
+        message = error.what();
+      }
+      const bool sent = ::write(channel[1], message.data(), message.size()) ==
+                        static_cast<ssize_t>(message.size());
+      ::_exit(sent ? 0 : 11);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string why = std::string(" '") + Entry + "' (" + std::strerror(EACCES) + ")";
+    EXPECT_EQ(message, present ? "Failed to remove the login entry 'Vantorel': cannot remove" + why
+                               : "Failed to set data for 'Vantorel': cannot write" + why);
+    EXPECT_EQ(fs::exists(Entry), present);
   }
 }
 

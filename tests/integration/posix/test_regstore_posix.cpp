@@ -3,14 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -26,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string Key = "Software\\Tolvane\\Vantorel";
 const std::string Header = "Windows Registry Editor Version 5.00\n";
@@ -408,13 +415,16 @@ struct TSlip {
   std::size_t Line;
   bool Busy, Save;
   std::string Log;  // "" for the default
+  bool Repaired;    // a line of one of our values: the next save replaces it
 };
 
 class SkippedLine : public Store, public ::testing::WithParamInterface<TSlip> {};
 
-// The slip costs its own line only: the rest of the file is read, the line
-// is told once a run and kept through every save.
-TEST_P(SkippedLine, CostsOnlyItsLineIsToldOnceAndKept) {
+// The slip costs its own line only: the rest of the file is read and the
+// line is told once a run, in plain words with the remedy. A save, which
+// stores all three values, replaces a line of one of them, so the box does
+// not come back; any other line is kept through every save.
+TEST_P(SkippedLine, CostsOnlyItsLineIsToldOnceAndReplacedByTheNextSave) {
   const auto& c = GetParam();
   WriteFile(File, Header + "\n" + Section + c.Values);
   const std::string problem = Start();
@@ -423,16 +433,22 @@ TEST_P(SkippedLine, CostsOnlyItsLineIsToldOnceAndKept) {
   EXPECT_EQ(Log, c.Log.empty() ? Default : c.Log);
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_EQ(problem, Reports[0]);
-  EXPECT_THAT(Reports[0], HasSubstr(File + ", line " + std::to_string(c.Line) + ":"));
+  EXPECT_THAT(Reports[0], HasSubstr("The settings file " + File + ", line " +
+                                    std::to_string(c.Line) + ", cannot be read ("));
+  EXPECT_THAT(Reports[0], HasSubstr("Correct or delete that line, or choose the option from the "
+                                    "menu again, which replaces it."));
+  EXPECT_THAT(Reports[0], Not(HasSubstr("regedit")));
   EXPECT_THAT(ReadFile(File), HasSubstr("\n" + c.Bad + "\n"));
 
   auto registry = Open();
   SaveSettings(*registry, !c.Busy, c.Save, Log);
   SaveSettings(*registry, c.Busy, c.Save, Log);
-  EXPECT_EQ(Reports.size(), 2u) << "once more for the new run, then no more";
+  ASSERT_EQ(Reports.size(), 2u) << "once more for the new run, then no more";
   EXPECT_EQ(Reports[1], Reports[0]);
-  EXPECT_THAT(ReadFile(File), HasSubstr("\n" + c.Bad + "\n"));
-  Start();
+  EXPECT_EQ(ReadFile(File).find("\n" + c.Bad + "\n") == std::string::npos, c.Repaired);
+  const std::size_t told = Reports.size();
+  EXPECT_EQ(Start(), c.Repaired ? "" : Reports[0]);
+  EXPECT_EQ(Reports.size(), told + (c.Repaired ? 0 : 1));
   EXPECT_EQ(Busy, c.Busy);
   EXPECT_EQ(Save, c.Save);
 }
@@ -442,24 +458,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TSlip{"NineDigitDword",
               "\"BusyAlert\"=dword:123456789\n\"SaveLog\"=dword:1\n\"LogFile\"=\"/l\"\n",
-              "\"BusyAlert\"=dword:123456789", 4, true, true, "/l"},
+              "\"BusyAlert\"=dword:123456789", 4, true, true, "/l", true},
         TSlip{"UnclosedQuote", "\"LogFile\"=\"/a\n\"BusyAlert\"=dword:0\n", "\"LogFile\"=\"/a", 4,
-              false, false, ""},
+              false, false, "", true},
         TSlip{"UnknownType", "\"SaveLog\"=number:1\n\"BusyAlert\"=dword:0\n",
-              "\"SaveLog\"=number:1", 4, false, false, ""},
-        TSlip{"UpperCaseType", "\"SaveLog\"=DWORD:1\n", "\"SaveLog\"=DWORD:1", 4, true, false, ""},
+              "\"SaveLog\"=number:1", 4, false, false, "", true},
+        TSlip{"UpperCaseType", "\"SaveLog\"=DWORD:1\n", "\"SaveLog\"=DWORD:1", 4, true, false, "",
+              true},
         TSlip{"BadHexByte", "\"BusyAlert\"=dword:0\n\"SaveLog\"=hex(4):01,zz\n",
-              "\"SaveLog\"=hex(4):01,zz", 5, false, false, ""},
+              "\"SaveLog\"=hex(4):01,zz", 5, false, false, "", true},
         TSlip{"TrailingJunk", "\"BusyAlert\"=dword:0 junk\n\"SaveLog\"=dword:1\n",
-              "\"BusyAlert\"=dword:0 junk", 4, true, true, ""},
+              "\"BusyAlert\"=dword:0 junk", 4, true, true, "", true},
         TSlip{"UnclosedSectionKeepsTheKey",
               "\"BusyAlert\"=dword:0\n[HKEY_CURRENT_USER\\Software\n\"SaveLog\"=dword:1\n",
-              "[HKEY_CURRENT_USER\\Software", 5, false, true, ""},
+              "[HKEY_CURRENT_USER\\Software", 5, false, true, "", false},
         TSlip{"NoEquals", "\n\n\"BusyAlert\" dword:0\n\"SaveLog\"=dword:1\n",
-              "\"BusyAlert\" dword:0", 6, true, true, ""},
+              "\"BusyAlert\" dword:0", 6, true, true, "", true},
         TSlip{"HexListTakesTheNextLine",
               "\"SaveLog\"=hex(4):01,\\\n\"BusyAlert\"=dword:0\n\"LogFile\"=\"/l\"\n",
-              "\"BusyAlert\"=dword:0", 4, true, false, "/l"}),
+              "\"BusyAlert\"=dword:0", 4, true, false, "/l", true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // regedit reads an escape it does not know as its letter, and says so.
@@ -600,7 +617,9 @@ TEST_F(Store, InterruptedWriteLeavesTheOldFileWhole) {
     SaveSettings(*registry, false, true, "/elsewhere.log");
     FAIL() << "a failed write was reported as success";
   } catch (const ERegistryException& error) {
-    EXPECT_STREQ(error.what(), "Failed to set data for 'BusyAlert'");
+    // The fixed words, then the file the change was meant for and why.
+    EXPECT_EQ(std::string(error.what()), "Failed to set data for 'BusyAlert': cannot write '" +
+                                             File + "' (" + std::strerror(EIO) + ")");
   }
   EXPECT_THAT(Shown(seen), HasSubstr("\"BusyAlert\"=dword:00000000"));
   EXPECT_EQ(ReadFile(File), old);
@@ -628,10 +647,11 @@ TEST_F(Store, KeysOpenAsTheRegistryDoes) {
 
   auto key = registry->OpenKey(TRootKey::CurrentUser, "\\" + Key, true, false);
   ASSERT_NE(key, nullptr);
-  EXPECT_EQ(ModeOf(Config), 0700u);
-  EXPECT_FALSE(fs::exists(File)) << "the file comes with the first write";
+  EXPECT_FALSE(fs::exists(Config)) << "the folders and the file come with the first write";
   EXPECT_FALSE(key->DeleteValue("BusyAlert"));
   ASSERT_TRUE(key->SetValue("BusyAlert", {TRegDataType::DWord, {1, 0, 0, 0}}));
+  EXPECT_EQ(ModeOf(Config), 0700u);
+  EXPECT_EQ(ModeOf(Config + "/Tolvane"), 0700u);
   EXPECT_TRUE(registry->KeyExists(TRootKey::CurrentUser, Key));
 
   auto readOnly = registry->OpenKey(TRootKey::CurrentUser, Key, false, true);
@@ -647,15 +667,27 @@ TEST_F(Store, KeysOpenAsTheRegistryDoes) {
   EXPECT_EQ(registry->OpenKey(TRootKey::ClassesRoot, Key, true, false), nullptr);
 }
 
-TEST_F(Store, UnwritableFolderIsAKeyThatCannotBeCreated) {
-  // A regular file where the maker's folder belongs: nothing can be created.
+// A regular file where the maker's folder belongs: nothing can be created,
+// and the start-up says so, naming the folder and the reason, instead of
+// every later change going nowhere without a word.
+TEST_F(Store, UncreatableFolderIsToldAtTheStartAndAtEachChange) {
   WriteFile(Config + "/Tolvane", "x");
   auto registry = Open();
-  EXPECT_EQ(registry->OpenKey(TRootKey::CurrentUser, Key, true, false), nullptr);
-  bool busy = false, save = false;
-  std::string log;
-  EXPECT_NO_THROW(LoadAndCheckSettings(*registry, Default, busy, save, log));
+  bool busy = false, save = true;
+  std::string log, problem;
+  EXPECT_NO_THROW(problem = LoadAndCheckSettings(*registry, Default, busy, save, log));
+  const std::string why =
+      "cannot create the folder '" + Config + "/Tolvane' (" + std::strerror(ENOTDIR) + ")";
+  EXPECT_EQ(problem, "Failed to set data for 'BusyAlert': " + why);
+  EXPECT_TRUE(busy) << "the defaults hold for the run";
+  EXPECT_FALSE(save);
   EXPECT_EQ(log, Default);
+  try {
+    SaveSettings(*registry, false, false, log);
+    FAIL() << "a change that went nowhere was reported as success";
+  } catch (const ERegistryException& error) {
+    EXPECT_EQ(std::string(error.what()), "Failed to set data for 'BusyAlert': " + why);
+  }
   EXPECT_EQ(ReadFile(Config + "/Tolvane"), "x");
 }
 
@@ -691,7 +723,8 @@ TEST_F(Store, UnwritableStoreWithAMissingValueStillStarts) {
                     ++attempts;
                     return false;
                   }));
-  EXPECT_EQ(problem, "Failed to set data for 'BusyAlert'");
+  EXPECT_EQ(problem.rfind("Failed to set data for 'BusyAlert': cannot write '" + File + "'", 0), 0u)
+      << problem;
   EXPECT_EQ(attempts, 1) << "no further writes once one failed";
   EXPECT_TRUE(Busy);
   EXPECT_TRUE(Save);
@@ -700,21 +733,115 @@ TEST_F(Store, UnwritableStoreWithAMissingValueStillStarts) {
   EXPECT_TRUE(TempFilesLeft().empty());
 }
 
-// The same with a real read-only folder; the superuser writes through
-// permission bits, so this one only runs for a normal user.
-TEST_F(Store, ReadOnlyFolderWithAMissingValueStillStarts) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop the superuser's writes";
-  const std::string text = Header + "\n" + Section + "\"BusyAlert\"=dword:00000000\n";
-  WriteFile(File, text);
-  ::chmod((Config + "/Tolvane").c_str(), 0500);
-  const std::string problem = Start();
-  ::chmod((Config + "/Tolvane").c_str(), 0700);
-  EXPECT_EQ(problem, "Failed to set data for 'SaveLog'");
-  EXPECT_FALSE(Busy);
-  EXPECT_FALSE(Save);
-  EXPECT_EQ(Log, Default);
-  EXPECT_EQ(ReadFile(File), text);
+// What a user whose settings folder (or whole home) is read-only, or whose
+// disk is full, meets: the start-up's box and every later change name the
+// file or folder and the system's reason. The superuser writes through
+// permission bits, so each case runs in a child that has given up root, over
+// folders root owns; a full disk is a file size limit the child sets itself.
+struct TReadOnlyCase {
+  const char* Name;
+  std::function<void(const std::string& config, const std::string& file)> Prepare;
+  // The reason, from the folder the store lives in.
+  std::function<std::string(const std::string& config, const std::string& file)> Why;
+  const char* FirstValue;  // the value whose write failed first at the start
+  bool FullDisk = false;   // writable folders, but no room for the file
+};
+
+class ReadOnlyStore : public Store, public ::testing::WithParamInterface<TReadOnlyCase> {};
+
+TEST_P(ReadOnlyStore, StartAndChangesNameTheFileAndTheReason) {
+  const TReadOnlyCase& c = GetParam();
+  ::chmod(Root.c_str(), 0755);
+  c.Prepare(Config, File);
+  const std::string before = fs::exists(File) ? ReadFile(File) : "<none>";
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    if (c.FullDisk) {
+      // A write past the limit fails with EFBIG instead of raising SIGXFSZ.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{16, 16};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(12);
+    } else if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(10);
+    }
+    std::string report = Start() + "\n";
+    auto registry = Open();
+    try {
+      SaveSettings(*registry, false, true, Default);
+      report += "no error";
+    } catch (const ERegistryException& error) {
+      report += error.what();
+    }
+    report += "\n" + std::to_string(Busy) + std::to_string(Save) + Log;
+    const bool sent =
+        ::write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(sent ? 0 : 11);
+  }
+  ::close(channel[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  ::close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  const std::string why = c.Why(Config, File);
+  std::istringstream lines(report);
+  std::string start, change, state;
+  std::getline(lines, start);
+  std::getline(lines, change);
+  std::getline(lines, state);
+  EXPECT_EQ(start, "Failed to set data for '" + std::string(c.FirstValue) + "': " + why);
+  EXPECT_EQ(change, "Failed to set data for 'BusyAlert': " + why);
+  EXPECT_EQ(state.substr(2), Default) << "the default log path holds for the run";
+  EXPECT_EQ(fs::exists(File) ? ReadFile(File) : "<none>", before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadOnlyStore,
+    ::testing::Values(
+        // No settings file yet, in a folder the user may not write to.
+        TReadOnlyCase{"NoFileYet",
+                      [](const std::string&, const std::string& file) {
+                        fs::create_directories(fs::path(file).parent_path());
+                      },
+                      [](const std::string&, const std::string& file) {
+                        return "cannot write '" + file + "' (" + std::strerror(EACCES) + ")";
+                      },
+                      "BusyAlert"},
+        // A file with a value missing, whose default cannot be written.
+        TReadOnlyCase{"MissingValue",
+                      [](const std::string&, const std::string& file) {
+                        WriteFile(file, Header + "\n" + Section + "\"BusyAlert\"=dword:0\n");
+                        ::chmod(file.c_str(), 0644);
+                      },
+                      [](const std::string&, const std::string& file) {
+                        return "cannot write '" + file + "' (" + std::strerror(EACCES) + ")";
+                      },
+                      "SaveLog"},
+        // A home where not even the configuration folder can be made.
+        TReadOnlyCase{"NoConfigFolder", [](const std::string&, const std::string&) {},
+                      [](const std::string& config, const std::string&) {
+                        return "cannot create the folder '" + config + "' (" +
+                               std::strerror(EACCES) + ")";
+                      },
+                      "BusyAlert"},
+        // No room for the settings: the write itself fails, and the old file
+        // stays whole.
+        TReadOnlyCase{"FullDisk",
+                      [](const std::string&, const std::string& file) {
+                        WriteFile(file, Header + "\n" + Section + "\"BusyAlert\"=dword:0\n");
+                      },
+                      [](const std::string&, const std::string& file) {
+                        return "cannot write '" + file + "' (" + std::strerror(EFBIG) + ")";
+                      },
+                      "SaveLog", true}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // All three values reach the file in one replace, never one at a time.
 TEST_F(Store, SaveSettingsIsOneReplace) {

@@ -163,6 +163,8 @@ TEST_F(Tone, BusyAlertPlaysThreeBurstsWithTheirPauses) {
   ASSERT_NE(tone, nullptr);
   EXPECT_TRUE(tone->Play(BusyAlert));
   ExpectBusyAlert(ReadPlayback());
+  WaitUntilIdle(*tone);
+  EXPECT_EQ(tone->TakeFailure(), "") << "a device that plays is no failure";
 }
 
 // Nothing reads the device while the alerts are asked for: a service that
@@ -224,8 +226,14 @@ TEST(ToneDevice, MissingOrBrokenDeviceIsSilent) {
       auto tone = CreateTone();
       EXPECT_TRUE(tone->Play(BusyAlert));
       WaitUntilIdle(*tone);
+      // The reason, in words, for the window to tell; then no more.
+      const std::string why = tone->TakeFailure();
+      EXPECT_EQ(why.rfind("no sound device can be opened (", 0), 0u) << why;
+      EXPECT_EQ(why.back(), ')') << why;
+      EXPECT_GT(why.size(), std::string("no sound device can be opened ()").size()) << why;
       EXPECT_TRUE(tone->Play(BusyAlert));
       WaitUntilIdle(*tone);
+      EXPECT_EQ(tone->TakeFailure(), "") << "told once in the service's life";
     }
     const std::string errors = testing::internal::GetCapturedStderr();
     // One line of ours for the whole life of the tone; ALSA's own

@@ -228,6 +228,47 @@ TEST(RegFile, KeepsTheEncodingAndLineEndsOfAFile) {
   }
 }
 
+// Writing a value replaces the lines of that value that could not be read,
+// in the place of the first; lines of other values, other keys and lines
+// whose name could not be read stay as they are.
+TEST(RegFile, WritingAValueReplacesItsUnreadableLines) {
+  const std::string head = "REGEDIT4\n[" + Key + "]\n";
+  struct {
+    const char* Name;
+    std::string Before, After;
+  } cases[] = {
+      {"damaged alone", head + "\"A\"=dword:123456789\n\"B\"=dword:1\n",
+       head + "\"A\"=dword:00000007\n\"B\"=dword:1\n"},
+      {"damaged twice, then good",
+       head + "\"A\"=dword:xx\n\"B\"=dword:1\n\"a\"=oops\n\"A\"=dword:2\n",
+       head + "\"B\"=dword:1\n\"A\"=dword:00000007\n"},
+      {"no equals sign", head + "\"A\" dword:1\n", head + "\"A\"=dword:00000007\n"},
+      {"another value's damage stays", head + "\"B\"=dword:xx\n",
+       head + "\"B\"=dword:xx\n\"A\"=dword:00000007\n"},
+      {"another key's damage stays", "REGEDIT4\n[HKEY_CURRENT_USER\\Other]\n\"A\"=dword:xx\n",
+       "REGEDIT4\n[HKEY_CURRENT_USER\\Other]\n\"A\"=dword:xx\n\n[" + Key +
+           "]\n\"A\"=dword:00000007\n"},
+      {"unreadable name stays", head + "\"A=dword:1\n",
+       head + "\"A=dword:1\n\"A\"=dword:00000007\n"},
+      {"before a deletion of the key", head + "\"A\"=dword:xx\n[-" + Key + "]\n",
+       head + "\"A\"=dword:xx\n[-" + Key + "]\n\n[" + Key + "]\n\"A\"=dword:00000007\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto file = TRegFile::Parse(c.Before);
+    ASSERT_TRUE(file);
+    auto kept = *file;
+    ASSERT_TRUE(kept.Set(Key, "A", {TRegDataType::DWord, {7, 0, 0, 0}}));
+    EXPECT_EQ(TRegFile::Parse(kept.Text())->Skipped().size(), file->Skipped().size())
+        << "without the request the lines stay";
+    ASSERT_TRUE(file->Set(Key, "A", {TRegDataType::DWord, {7, 0, 0, 0}}, true));
+    EXPECT_EQ(file->Text(), c.After);
+    auto again = TRegFile::Parse(file->Text());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Query(Key, "A"), (TRegValue{TRegDataType::DWord, {7, 0, 0, 0}}));
+  }
+}
+
 TEST(RegFile, ChangesTouchOnlyTheirOwnLines) {
   const std::string text =
       "REGEDIT4\r\n"
@@ -244,15 +285,14 @@ TEST(RegFile, ChangesTouchOnlyTheirOwnLines) {
       << "the last definition wins";
   ASSERT_TRUE(file->Set(Key, "a", {TRegDataType::DWord, {3, 0, 0, 0}}));
   ASSERT_TRUE(file->Set(Key, "New", Text("n")));
-  ASSERT_TRUE(file->Set(Key, "Bad", {TRegDataType::DWord, {4, 0, 0, 0}}));
+  ASSERT_TRUE(file->Set(Key, "Bad", {TRegDataType::DWord, {4, 0, 0, 0}}, true));
   EXPECT_EQ(file->Text(),
             "REGEDIT4\r\n"
             "[HKEY_CURRENT_USER\\Software\\Maker\\Product]\r\n"
             "\"a\"=dword:00000003\r\n"
             "\"Keep\"=hex(b):01,00,00,00,00,00,00,00\r\n"
-            "\"Bad\"=dword:123456789\r\n"
-            "\"New\"=\"n\"\r\n"
             "\"Bad\"=dword:00000004\r\n"
+            "\"New\"=\"n\"\r\n"
             "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
             "\"A\"=\"other\"\r\n");
   EXPECT_TRUE(file->Remove(Key, "NEW"));

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace vantorel {
@@ -39,10 +40,14 @@ std::string DefaultLogFolder(const std::string& /*programDir*/, const std::strin
   return folder + productName + "/";
 }
 
-bool MakePrivateFolder(const std::filesystem::path& path) {
+bool MakePrivateFolder(const std::filesystem::path& path, std::string* reason) {
   if (::mkdir(path.c_str(), 0700) == 0) return true;
+  const int error = errno;
   struct stat info {};
-  return errno == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  // A file where the folder belongs.
+  if (reason) *reason = std::strerror(error == EEXIST ? ENOTDIR : error);
+  return false;
 }
 
 std::filesystem::path NativePath(const std::string& path) {

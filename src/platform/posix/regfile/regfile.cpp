@@ -90,8 +90,7 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
 
   // Lines regedit passes over are told as such; a warning reads the line.
   auto skip = [&](std::size_t line, std::string message, bool skipped = true) {
-    if (skipped) message += "; regedit skips the line, and so do we";
-    file.Problems.push_back({line + 1, std::move(message)});
+    file.Problems.push_back({line + 1, std::move(message), skipped});
   };
   // Values go to the key of the last section; after a key regedit cannot
   // open, or a deletion, they go nowhere.
@@ -127,7 +126,7 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
              (name.empty() ? std::string("empty key name")
                            : why + " in [" + std::string(trimmed.substr(1, close - 1)) + "]"),
              false);
-        file.Problems.back().Message += "; regedit skips the values under it, and so do we";
+        file.Problems.back().Message += "; the values under it are not read";
         entry.Kind = TEntry::BadKey;
         state = KeyFailed;
       } else {
@@ -155,6 +154,7 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
     } else {
       ok = false;
     }
+    const bool nameRead = ok;
     if (ok) {
       rest = TrimLeft(rest, Blanks);
       if (rest.empty() || rest.front() != '=') {
@@ -173,6 +173,7 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
       if (data.RegeditReads) message += "; we skip the line";
       skip(i, message, !data.RegeditReads);
       entry.Kind = TEntry::Skipped;
+      entry.NameRead = nameRead && state == KeyOpen;
     } else if (state != KeyOpen) {
       if (state == NoKey) skip(i, "value outside any key");
       entry.Kind = TEntry::Skipped;
@@ -213,6 +214,27 @@ std::vector<std::size_t> TRegFile::Live(const std::string& key, std::string_view
       case TEntry::Other:
       case TEntry::Skipped:
         break;
+    }
+  }
+  return found;
+}
+
+// The lines of (key, name) that regedit skips, in the sections that count now.
+std::vector<std::size_t> TRegFile::Damaged(const std::string& key, std::string_view name) const {
+  std::vector<std::size_t> found;
+  bool inKey = false;
+  for (std::size_t i = 0; i < Entries.size(); ++i) {
+    const TEntry& entry = Entries[i];
+    if (entry.Kind == TEntry::Section) {
+      inKey = SameAsciiText(entry.Key, key);
+    } else if (entry.Kind == TEntry::Deletion) {
+      if (SameOrUnder(key, entry.Key)) found.clear();
+      inKey = false;
+    } else if (entry.Kind == TEntry::BadKey) {
+      inKey = false;
+    } else if (entry.Kind == TEntry::Skipped && entry.NameRead && inKey &&
+               SameAsciiText(entry.Name, name)) {
+      found.push_back(i);
     }
   }
   return found;
@@ -295,7 +317,8 @@ void TRegFile::CloseOpenEnds() {
   }
 }
 
-bool TRegFile::Change(std::string_view key, std::string_view name, const TRegValue& value) {
+bool TRegFile::Change(std::string_view key, std::string_view name, const TRegValue& value,
+                      bool replaceUnreadable) {
   auto normal = NormalKey(key);
   if (!normal) return false;
   auto lines = FormatValue(name, value, Form);
@@ -310,11 +333,23 @@ bool TRegFile::Change(std::string_view key, std::string_view name, const TRegVal
     HasHeader = true;
   }
   auto found = Live(*normal, name);
-  if (!found.empty()) {
-    // One definition is left, where the first one was.
-    for (auto it = found.rbegin(); it + 1 != found.rend(); ++it)
+  // A line of this value that could not be read is replaced as well, or it
+  // would be told again at every start.
+  const auto damaged = replaceUnreadable ? Damaged(*normal, name) : std::vector<std::size_t>();
+  if (!found.empty() || !damaged.empty()) {
+    // One definition is left, where the first good one was, else where the
+    // first damaged one was.
+    const std::size_t keep = found.empty() ? damaged.front() : found.front();
+    std::vector<std::size_t> gone = found;
+    gone.insert(gone.end(), damaged.begin(), damaged.end());
+    std::sort(gone.begin(), gone.end());
+    std::size_t at = keep;
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+      if (*it == keep) continue;
       Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(*it));
-    Entries[found.front()] = std::move(entry);
+      if (*it < keep) --at;
+    }
+    Entries[at] = std::move(entry);
     CloseOpenEnds();
     return true;
   }
@@ -367,9 +402,10 @@ bool TRegFile::ReadsAsBefore() const {
   return ascii || !IsUtf8(text);
 }
 
-bool TRegFile::Set(std::string_view key, std::string_view name, const TRegValue& value) {
+bool TRegFile::Set(std::string_view key, std::string_view name, const TRegValue& value,
+                   bool replaceUnreadable) {
   TRegFile before = *this;
-  if (!Change(key, name, value)) return false;
+  if (!Change(key, name, value, replaceUnreadable)) return false;
   if (ReadsAsBefore()) return true;
   *this = std::move(before);
   return false;

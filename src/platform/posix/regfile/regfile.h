@@ -19,6 +19,7 @@ namespace vantorel {
 struct TRegParseError {
   std::size_t Line = 0;  // 1-based line of the file
   std::string Message;
+  bool Skipped = false;  // the line is passed over, as regedit passes over it
 };
 
 struct TRegKeyValues {
@@ -54,11 +55,14 @@ class TRegFile {
   // Every key the file leaves with a section of its own, and its values.
   std::vector<TRegKeyValues> Keys() const;
 
-  // false when the file's encoding cannot carry the value (a 1252 file and
+  // With replaceUnreadable, a line of the value that regedit skips (its name
+  // read, its data not) is replaced too: the value written is the one that
+  // counts from now on. false when the file's encoding cannot carry the value (a 1252 file and
   // text beyond 1252; hex(1), hex(2) and hex(7) text beyond 1252, or bytes
   // that are not UTF-8, in any 8-bit file), or when the change would turn a
   // 1252 file into one that reads as UTF-8.
-  bool Set(std::string_view key, std::string_view name, const TRegValue& value);
+  bool Set(std::string_view key, std::string_view name, const TRegValue& value,
+           bool replaceUnreadable = false);
   // true when a value was there.
   bool Remove(std::string_view key, std::string_view name);
   std::string Text() const;
@@ -74,10 +78,15 @@ class TRegFile {
     // A hex list whose continuation ran into the end of the file: the line
     // with its text less the backslash, which goes when lines follow it.
     std::optional<std::pair<std::size_t, std::string>> OpenEnd;
+    // Skipped: a definition of Name, in the key of its section, that could
+    // not be read.
+    bool NameRead = false;
   };
-  bool Change(std::string_view key, std::string_view name, const TRegValue& value);
+  bool Change(std::string_view key, std::string_view name, const TRegValue& value,
+              bool replaceUnreadable);
   bool ReadsAsBefore() const;
   std::vector<std::size_t> Live(const std::string& key, std::string_view name) const;
+  std::vector<std::size_t> Damaged(const std::string& key, std::string_view name) const;
   std::string Encode(std::string_view text) const;
   void CloseOpenEnds();
 

@@ -19,13 +19,18 @@ std::string DefaultLogFolder(const std::string& programDir, const std::string& /
   return WideToAnsi(std::u16string(temp, temp + length));
 }
 
-bool MakePrivateFolder(const std::filesystem::path& path) {
+bool MakePrivateFolder(const std::filesystem::path& path, std::string* reason) {
   // The new folder inherits the parent's access list: under the user's
   // profile that is private already, elsewhere the user chose the place.
   if (CreateDirectoryW(path.c_str(), nullptr)) return true;
-  if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return true;
+  }
+  if (reason) *reason = "system error " + std::to_string(error);
+  return false;
 }
 
 std::filesystem::path NativePath(const std::string& path) {
