@@ -59,17 +59,16 @@ TEST(RegFile, TellsTheEncodingItRead) {
   }
 }
 
-// A skipped line's message says what regedit does with it.
+// A skipped line's message says why; where regedit would read it, it says so.
 TEST(RegFile, SkippedLinesSayWhatRegeditDoes) {
   const struct {
     const char* Line;
     std::string Message;
   } cases[] = {
-      {"\"V\"=hex:100", "bad byte in hex list; regedit skips the line, and so do we"},
+      {"\"V\"=hex:100", "bad byte in hex list"},
       {"\"V\"=hex:01,0x1",
-       "a byte with a sign or 0x in the hex list, which regedit reads as a number and we do not; "
-       "we skip the line"},
-      {"\"V\"=hex:+1,\\\n  zz", "bad byte in hex list; regedit skips the line, and so do we"},
+       "a byte with a sign or 0x in the hex list, which regedit reads as a number and we do not"},
+      {"\"V\"=hex:+1,\\\n  zz", "bad byte in hex list"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
@@ -78,6 +77,7 @@ TEST(RegFile, SkippedLinesSayWhatRegeditDoes) {
     ASSERT_EQ(file->Skipped().size(), 1u);
     EXPECT_EQ(file->Skipped()[0].Line, 3u);
     EXPECT_EQ(file->Skipped()[0].Message, c.Message);
+    EXPECT_TRUE(file->Skipped()[0].Skipped);  // the value is lost, so it is told as unreadable
     EXPECT_FALSE(file->Query(Key, "V"));
   }
 }

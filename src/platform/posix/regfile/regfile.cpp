@@ -170,8 +170,7 @@ std::optional<TRegFile> TRegFile::Parse(std::string_view bytes, TRegParseError* 
     }
     for (std::size_t k = 1; k < data.Used; ++k) entry.Lines.push_back(lines[i + k].Raw);
     if (!ok) {
-      if (data.RegeditReads) message += "; we skip the line";
-      skip(i, message, !data.RegeditReads);
+      skip(i, message);
       entry.Kind = TEntry::Skipped;
       entry.NameRead = nameRead && state == KeyOpen;
     } else if (state != KeyOpen) {
