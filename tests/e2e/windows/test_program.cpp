@@ -103,7 +103,7 @@ TEST(WindowsProgram, FirstStartWritesDefaultSettingsAndOutsideCloseEndsWithZero)
   RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
 
-  TRunningProgram program(ProgramFolder() + L"vantorel_wine_test.exe");
+  TRunningProgram program(ProgramFolder() + L"vantorel.exe");
   ASSERT_TRUE(program.Started) << "CreateProcessW failed: " << GetLastError();
   const HWND window = program.WaitForWindow();
   ASSERT_NE(window, nullptr) << "the program ended or never made its window";
