@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -20,14 +21,23 @@ namespace {
 
 constexpr UINT_PTR CpuTimerId = 1;
 constexpr UINT TimerInterval = 100;
+constexpr UINT_PTR TrayRetryTimerId = 2;
+// At logon the notification area may exist but not answer for a while, and
+// no TaskbarCreated follows once it does.
+constexpr UINT FirstTrayRetryMs = 500;
+constexpr UINT LastTrayRetryMs = 8000;
 constexpr UINT TrayIconId = 1;
 constexpr const wchar_t* AppTitle = L"Vantorel";
 
 }  // namespace
 
-TWin32Host::TWin32Host(TWin32HostServices services, HINSTANCE instance)
-    : S(std::move(services)), Instance(instance) {
+TWin32Host::TWin32Host(TWin32HostServices services, HINSTANCE instance, TNotifyIcon notify)
+    : S(std::move(services)), Instance(instance), Notify(std::move(notify)) {
   CheckHostServices(S);
+  if (!Notify)
+    Notify = [](DWORD what, NOTIFYICONDATAW& data) {
+      return Shell_NotifyIconW(what, &data) != FALSE;
+    };
 
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -58,8 +68,9 @@ TWin32Host::~TWin32Host() {
   SetEnabled(false);
   // The window logic goes first: it releases the instance guard.
   MainForm.reset();
-  if (TrayShown) TrayCall(NIM_DELETE);
+  if (TrayAdded) TrayCall(NIM_DELETE);
   if (Handle) {
+    KillTimer(Handle, TrayRetryTimerId);
     SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
     DestroyWindow(Handle);
   }
@@ -79,7 +90,7 @@ void TWin32Host::MakeIcons() {
   Icons.swap(icons);
   IconSize = size;
   // The notification area still shows an old icon until it has the new one.
-  if (TrayShown) TrayCall(NIM_MODIFY);
+  UpdateTrayIcon();
   for (HICON icon : icons) DestroyIcon(icon);
 }
 
@@ -124,6 +135,10 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
       if (wParam == CpuTimerId && TimerRunning) Guard([this] { MainForm->CpuTimerTimer(); });
+      if (wParam == TrayRetryTimerId) {
+        KillTimer(Handle, TrayRetryTimerId);
+        AddTrayIcon();
+      }
       return 0;
     case static_cast<UINT>(TWindowMessage::CloseRequest):
     case static_cast<UINT>(TWindowMessage::BusyBeep):
@@ -145,8 +160,9 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // the window logic finishes now.
         SetEnabled(false);
         Guard([this] { MainForm.reset(); });
-        if (TrayShown) TrayCall(NIM_DELETE);
-        TrayShown = false;
+        KillTimer(Handle, TrayRetryTimerId);
+        if (TrayAdded) TrayCall(NIM_DELETE);
+        TrayShown = TrayAdded = false;
       } else if (!TimerRunning && !Terminated) {
         // The session goes on: the gauge resumes as a click on the icon
         // would resume it.
@@ -174,8 +190,11 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (TaskbarCreated && message == TaskbarCreated) {
     // The shell restarted and forgot every icon; the scale may have changed
     // meanwhile.
+    TrayAdded = false;
     Guard([this] { MakeIcons(); });
-    if (TrayShown) TrayCall(NIM_ADD);
+    KillTimer(Handle, TrayRetryTimerId);
+    TrayRetryMs = 0;
+    AddTrayIcon();
     return 0;
   }
   return DefWindowProcW(Handle, message, wParam, lParam);
@@ -326,22 +345,41 @@ bool TWin32Host::TrayCall(DWORD what) {
     data.hIcon = Icons[static_cast<size_t>(CurrentImage)];
     Hint.copy(data.szTip, std::size(data.szTip) - 1);
   }
-  return Shell_NotifyIconW(what, &data) != FALSE;
+  return Notify(what, data);
+}
+
+void TWin32Host::AddTrayIcon() {
+  if (!TrayShown || TrayAdded) return;
+  // An add that timed out may still have reached the shell: the icon is
+  // then there, and only a modify finds it.
+  TrayAdded = TrayCall(NIM_ADD) || TrayCall(NIM_MODIFY);
+  if (TrayAdded) {
+    TrayRetryMs = 0;
+    return;
+  }
+  TrayRetryMs = TrayRetryMs == 0 ? FirstTrayRetryMs : std::min(TrayRetryMs * 2, LastTrayRetryMs);
+  SetTimer(Handle, TrayRetryTimerId, TrayRetryMs, nullptr);
+}
+
+void TWin32Host::UpdateTrayIcon() {
+  // Until the icon is added, the next try brings the picture of its time.
+  if (!TrayAdded || TrayCall(NIM_MODIFY)) return;
+  // The shell lost it without a word so far: add it again.
+  TrayAdded = false;
+  if (TrayRetryMs == 0) AddTrayIcon();
 }
 
 void TWin32Host::Show() {
   if (TrayShown) return;
   TrayShown = true;
-  // Without a notification area yet (early at logon) the add fails; the
-  // icon then comes with the shell's TaskbarCreated.
-  TrayCall(NIM_ADD);
+  AddTrayIcon();
 }
 
 void TWin32Host::SetImageIndex(int index) {
   if (index < 0 || index >= TrayImageCount) return;
   if (index == CurrentImage) return;
   CurrentImage = index;
-  if (TrayShown) TrayCall(NIM_MODIFY);
+  UpdateTrayIcon();
 }
 
 void TWin32Host::SetHint(const std::string& hint) {
@@ -349,7 +387,7 @@ void TWin32Host::SetHint(const std::string& hint) {
   std::wstring text = Wide(TrayHint(AnsiToWide(hint)));
   if (text == Hint) return;
   Hint = std::move(text);
-  if (TrayShown) TrayCall(NIM_MODIFY);
+  UpdateTrayIcon();
 }
 
 void TWin32Host::SetEnabled(bool enabled) {

@@ -1,0 +1,178 @@
+// The Win32 host's tray icon against a notification area that is slow to
+// answer, as at logon, or that lost the icon: the icon is added again until
+// the shell has it, and an icon already there is taken as it is.
+#include <windows.h>
+// windows.h first, on purpose: its macros must not reach into our names.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/win32/trayhost.h"
+#include "host_fakes.h"
+
+namespace vantorel {
+namespace {
+
+struct TCall {
+  DWORD What;
+  bool Taken;
+  std::wstring Tip;
+};
+
+// A notification area that leaves the first calls unanswered, as a shell
+// that is still starting does; an add may time out after it took the icon.
+class TFakeShell {
+ public:
+  int Unanswered = 0;
+  bool AddTimesOut = false;
+  bool HasIcon = false;
+  std::vector<TCall> Calls;
+
+  TNotifyIcon Seam() {
+    return [this](DWORD what, NOTIFYICONDATAW& data) { return Take(what, data); };
+  }
+  // The calls as "add", "modify" or "delete", each taken or refused; with
+  // untilShown, up to the first one taken.
+  std::vector<std::string> Story(bool untilShown = false) const {
+    std::vector<std::string> story;
+    for (const TCall& call : Calls) {
+      const char* name = call.What == NIM_ADD      ? "add"
+                         : call.What == NIM_MODIFY ? "modify"
+                         : call.What == NIM_DELETE ? "delete"
+                                                   : "other";
+      story.push_back(std::string(name) + (call.Taken ? " taken" : " refused"));
+      if (untilShown && call.Taken) break;
+    }
+    return story;
+  }
+  bool Shown() const {
+    for (const TCall& call : Calls)
+      if (call.Taken && call.What != NIM_DELETE) return true;
+    return false;
+  }
+
+ private:
+  bool Take(DWORD what, NOTIFYICONDATAW& data) {
+    bool taken = false;
+    if (Unanswered > 0) {
+      --Unanswered;
+    } else if (what == NIM_ADD) {
+      taken = !HasIcon && !AddTimesOut;
+      HasIcon = true;
+      AddTimesOut = false;
+    } else if (what == NIM_MODIFY) {
+      taken = HasIcon;
+    } else if (what == NIM_DELETE) {
+      taken = HasIcon;
+      HasIcon = false;
+    }
+    Calls.push_back({what, taken, data.szTip});
+    return taken;
+  }
+};
+
+// Runs the thread's messages (the host's timers among them) until `done`,
+// for at most `limitMs`.
+void PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
+  const DWORD start = GetTickCount();
+  while (!done() && GetTickCount() - start < limitMs) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(10);
+  }
+}
+
+constexpr DWORD Generous = 30000;
+
+struct TShellCase {
+  const char* Name;
+  int Unanswered;
+  bool AddTimesOut;
+  std::vector<std::string> Story;  // up to the icon being shown
+};
+
+class TrayHostShell : public ::testing::TestWithParam<TShellCase> {
+ protected:
+  testing::TServiceFakes Fakes;
+  TFakeShell Shell;
+};
+
+TEST_P(TrayHostShell, IconIsAddedOnceTheShellAnswersAndThenOnlyModified) {
+  Shell.Unanswered = GetParam().Unanswered;
+  Shell.AddTimesOut = GetParam().AddTimesOut;
+  TWin32Host host(Fakes.Services(), GetModuleHandleW(nullptr), Shell.Seam());
+  host.Start();
+  PumpUntil([&] { return Shell.Shown(); }, Generous);
+  EXPECT_EQ(Shell.Story(true), GetParam().Story);
+  ASSERT_TRUE(Shell.Shown());
+  // The icon shows the hint of now, also when it was set while there was
+  // no icon yet.
+  EXPECT_EQ(Shell.Calls.back().Tip, L"Vantorel (active)");
+
+  // Shown: changes are modifies, and no try to add comes any more.
+  Shell.Calls.clear();
+  host.SetHint("Vantorel (paused)");
+  PumpUntil([] { return false; }, 1200);
+  EXPECT_EQ(Shell.Story(), std::vector<std::string>{"modify taken"});
+}
+
+const TShellCase ShellCases[] = {
+    {"AnswersAtOnce", 0, false, {"add taken"}},
+    // Each try is an add, then a modify that would find an icon that came
+    // after all.
+    {"SlowAtLogon",
+     4,
+     false,
+     {"add refused", "modify refused", "add refused", "modify refused", "add taken"}},
+    {"AddTimedOutButTookTheIcon", 0, true, {"add refused", "modify taken"}},
+};
+INSTANTIATE_TEST_SUITE_P(All, TrayHostShell, ::testing::ValuesIn(ShellCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(TrayHostShellLost, IconComesBackWhenTheShellRestartsOrLostIt) {
+  testing::TServiceFakes fakes;
+  TFakeShell shell;
+  TWin32Host host(fakes.Services(), GetModuleHandleW(nullptr), shell.Seam());
+  host.Start();
+  ASSERT_TRUE(shell.Shown());
+
+  // The shell restarted and says so.
+  shell.HasIcon = false;
+  shell.Calls.clear();
+  SendMessageW(host.Window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_EQ(shell.Story(), std::vector<std::string>{"add taken"});
+
+  // The shell lost the icon without a word: the next change adds it again.
+  shell.HasIcon = false;
+  shell.Calls.clear();
+  host.SetHint("Vantorel (paused)");
+  EXPECT_EQ(shell.Story(), (std::vector<std::string>{"modify refused", "add taken"}));
+
+}
+
+TEST(TrayHostShellLost, EndRemovesOnlyAnIconTheShellHas) {
+  testing::TServiceFakes fakes;
+  TFakeShell shell;
+  shell.Unanswered = 1000;
+  {
+    TWin32Host host(fakes.Services(), GetModuleHandleW(nullptr), shell.Seam());
+    host.Start();
+  }
+  for (const TCall& call : shell.Calls) EXPECT_NE(call.What, static_cast<DWORD>(NIM_DELETE));
+  shell.Unanswered = 0;
+  shell.Calls.clear();
+  {
+    TWin32Host host(fakes.Services(), GetModuleHandleW(nullptr), shell.Seam());
+    host.Start();
+  }
+  EXPECT_EQ(shell.Story(),
+            (std::vector<std::string>{"add taken", "modify taken", "delete taken"}));
+}
+
+}  // namespace
+}  // namespace vantorel
