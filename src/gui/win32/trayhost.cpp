@@ -150,22 +150,36 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Guard([this] { MainForm->Close(); });
       return 0;
     case WM_QUERYENDSESSION: {
+      // Several queries may come before the answer; the first one saw the
+      // gauge as the user left it.
+      if (!SessionQueried) ResumeIfCancelled = TimerRunning;
+      SessionQueried = true;
       bool canClose = true;
       Guard([&] { canClose = MainForm->CloseQuery(); });
       return canClose ? TRUE : FALSE;
     }
     case WM_ENDSESSION:
-      if (wParam) {
+      SessionQueried = false;
+      if (wParam && (lParam & ENDSESSION_CLOSEAPP)) {
+        // The Restart Manager (an installer replacing the program) ends this
+        // program alone; the session goes on, and so does the process until
+        // it ends by itself. It ends as Exit ends it: through the loop, the
+        // window logic destroyed after the loop.
+        Guard([this] { MainForm->Close(); });
+        if (!Terminated) Terminate(0);
+      } else if (wParam) {
         // The session ends and takes the process with it once this returns:
-        // the window logic finishes now.
+        // the window logic finishes now. Should the process live on all the
+        // same, the loop ends too.
         SetEnabled(false);
         Guard([this] { MainForm.reset(); });
         KillTimer(Handle, TrayRetryTimerId);
         if (TrayAdded) TrayCall(NIM_DELETE);
         TrayShown = TrayAdded = false;
-      } else if (!TimerRunning && !Terminated) {
-        // The session goes on: the gauge resumes as a click on the icon
-        // would resume it.
+        if (!Terminated) Terminate(0);
+      } else if (ResumeIfCancelled && !TimerRunning && !Terminated) {
+        // The session goes on: a gauge that ran before the query resumes as
+        // a click on the icon would resume it; a paused one stays paused.
         Guard([this] { MainForm->TrayIconClick(); });
       }
       return 0;

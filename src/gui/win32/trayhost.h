@@ -106,6 +106,8 @@ class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
   bool HookInstalled = false;
   bool SkipNextClick = false;
   bool Terminated = false;
+  bool SessionQueried = false;     // a session query waits for its end message
+  bool ResumeIfCancelled = false;  // the gauge ran when the first of them came
   int ExitStatus = 0;
   TOpenErrorBoxes OpenErrors;
   std::unique_ptr<TMainForm> MainForm;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,76 @@ TEST(TrayHostShellLost, EndRemovesOnlyAnIconTheShellHas) {
   EXPECT_EQ(shell.Story(),
             (std::vector<std::string>{"add taken", "modify taken", "delete taken"}));
 }
+
+// The session's messages as Windows sends them to the hidden window: a
+// log-off that another program cancels, one that goes on, and the Restart
+// Manager closing this program alone (an installer replacing it).
+struct TSessionCase {
+  const char* Name;
+  bool Paused;         // the user had paused the gauge
+  WPARAM Ends;         // WM_ENDSESSION's wParam
+  LPARAM Reason;       // lParam of both messages
+  bool GaugeRunsAfter;  // false: stays off
+  bool LoopEnds;
+};
+
+class TrayHostSession : public ::testing::TestWithParam<TSessionCase> {};
+
+TEST_P(TrayHostSession, EndsOrKeepsTheProgramAsTheSessionSays) {
+  const TSessionCase& c = GetParam();
+  testing::TServiceFakes fakes;
+  bool released = false;
+  THostServices services = fakes.Services();
+  services.Form.CreateInstanceGuard = [&](const std::string&) {
+    return std::make_unique<testing::TFakeGuard>(false, &released);
+  };
+  TFakeShell shell;
+  auto host = std::make_unique<TWin32Host>(std::move(services), GetModuleHandleW(nullptr),
+                                           shell.Seam());
+  host->Start();
+  ASSERT_TRUE(host->Enabled());
+  // The Pause command leaves the timer off, as this does.
+  if (c.Paused) host->SetEnabled(false);
+
+  // Twice, as the system may ask more than once before it decides.
+  EXPECT_EQ(SendMessageW(host->Window(), WM_QUERYENDSESSION, 0, c.Reason), TRUE);
+  EXPECT_EQ(SendMessageW(host->Window(), WM_QUERYENDSESSION, 0, c.Reason), TRUE);
+  EXPECT_FALSE(host->Enabled());
+  SendMessageW(host->Window(), WM_ENDSESSION, c.Ends, c.Reason);
+  EXPECT_EQ(host->Enabled(), c.GaugeRunsAfter);
+
+  if (c.LoopEnds) {
+    // The loop ends by itself, with status 0, and the form lives as long as
+    // the loop: the guard is released only when the host goes.
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
+        << "nothing ends the loop";
+    EXPECT_EQ(host->Run(), 0);
+    if (c.Reason & ENDSESSION_CLOSEAPP) {
+      EXPECT_FALSE(released);
+    }
+  } else {
+    MSG message;
+    bool quit = false;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) quit |= message.message == WM_QUIT;
+    EXPECT_FALSE(quit) << "the program ends although the session goes on";
+    EXPECT_FALSE(released);
+  }
+  host.reset();
+  EXPECT_TRUE(released);
+  EXPECT_FALSE(shell.HasIcon) << "the icon outlived the program";
+}
+
+const TSessionCase SessionCases[] = {
+    {"LogOffCancelledResumesARunningGauge", false, FALSE, 0, true, false},
+    {"LogOffCancelledKeepsAPausedGaugePaused", true, FALSE, 0, false, false},
+    {"LogOffEndsTheProgram", false, TRUE, ENDSESSION_LOGOFF, false, true},
+    {"ShutdownEndsTheProgram", false, TRUE, 0, false, true},
+    {"RestartManagerEndsTheProgramThroughTheLoop", false, TRUE, ENDSESSION_CLOSEAPP, false, true},
+    {"RestartManagerEndsAPausedProgram", true, TRUE, ENDSESSION_CLOSEAPP, false, true},
+};
+INSTANTIATE_TEST_SUITE_P(All, TrayHostSession, ::testing::ValuesIn(SessionCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace vantorel
