@@ -153,7 +153,6 @@ TEST(TrayHostShellLost, IconComesBackWhenTheShellRestartsOrLostIt) {
   shell.Calls.clear();
   host.SetHint("Vantorel (paused)");
   EXPECT_EQ(shell.Story(), (std::vector<std::string>{"modify refused", "add taken"}));
-
 }
 
 TEST(TrayHostShellLost, EndRemovesOnlyAnIconTheShellHas) {
@@ -171,8 +170,7 @@ TEST(TrayHostShellLost, EndRemovesOnlyAnIconTheShellHas) {
     TWin32Host host(fakes.Services(), GetModuleHandleW(nullptr), shell.Seam());
     host.Start();
   }
-  EXPECT_EQ(shell.Story(),
-            (std::vector<std::string>{"add taken", "modify taken", "delete taken"}));
+  EXPECT_EQ(shell.Story(), (std::vector<std::string>{"add taken", "modify taken", "delete taken"}));
 }
 
 // The session's messages as Windows sends them to the hidden window: a
@@ -180,9 +178,9 @@ TEST(TrayHostShellLost, EndRemovesOnlyAnIconTheShellHas) {
 // Manager closing this program alone (an installer replacing it).
 struct TSessionCase {
   const char* Name;
-  bool Paused;         // the user had paused the gauge
-  WPARAM Ends;         // WM_ENDSESSION's wParam
-  LPARAM Reason;       // lParam of both messages
+  bool Paused;          // the user had paused the gauge
+  WPARAM Ends;          // WM_ENDSESSION's wParam
+  LPARAM Reason;        // lParam of both messages
   bool GaugeRunsAfter;  // false: stays off
   bool LoopEnds;
 };
@@ -198,8 +196,8 @@ TEST_P(TrayHostSession, EndsOrKeepsTheProgramAsTheSessionSays) {
     return std::make_unique<testing::TFakeGuard>(false, &released);
   };
   TFakeShell shell;
-  auto host = std::make_unique<TWin32Host>(std::move(services), GetModuleHandleW(nullptr),
-                                           shell.Seam());
+  auto host =
+      std::make_unique<TWin32Host>(std::move(services), GetModuleHandleW(nullptr), shell.Seam());
   host->Start();
   ASSERT_TRUE(host->Enabled());
   // The Pause command leaves the timer off, as this does.
