@@ -169,10 +169,12 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!Terminated) Terminate(0);
       } else if (wParam) {
         // The session ends and takes the process with it once this returns:
-        // the window logic finishes now. Should the process live on all the
-        // same, the loop ends too.
+        // the window logic finishes now, but its object stays, since one of
+        // its handlers may be under this one (a call to the shell lets sent
+        // messages in, at start-up too). Should the process live on all the
+        // same, the loop ends as well.
         SetEnabled(false);
-        Guard([this] { MainForm.reset(); });
+        Guard([this] { MainForm->FormDestroy(); });
         KillTimer(Handle, TrayRetryTimerId);
         if (TrayAdded) TrayCall(NIM_DELETE);
         TrayShown = TrayAdded = false;

@@ -179,6 +179,10 @@ TEST_P(WindowsProgramSession, EndsOrGoesOnAsTheSessionSays) {
   ASSERT_TRUE(program.Started) << "CreateProcessW failed: " << GetLastError();
   const HWND window = program.WaitForWindow();
   ASSERT_NE(window, nullptr) << "the program ended or never made its window";
+  // The opening line is the start-up's last step.
+  for (DWORD waited = 0; waited < StartLimitMs && Count(FileText(log), "Open by user") == 0;
+       waited += PollMs)
+    Sleep(PollMs);
   DWORD_PTR answer = 0;
   ASSERT_TRUE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, c.Reason, SMTO_NORMAL,
                                   StartLimitMs, &answer));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/win32/trayhost.h"
@@ -30,6 +31,9 @@ class TFakeShell {
   bool AddTimesOut = false;
   bool HasIcon = false;
   std::vector<TCall> Calls;
+  // Run inside the next call, as sent messages reach a program that waits
+  // for the shell's answer.
+  std::function<void()> During;
 
   TNotifyIcon Seam() {
     return [this](DWORD what, NOTIFYICONDATAW& data) { return Take(what, data); };
@@ -56,6 +60,7 @@ class TFakeShell {
 
  private:
   bool Take(DWORD what, NOTIFYICONDATAW& data) {
+    if (During) std::exchange(During, nullptr)();
     bool taken = false;
     if (Unanswered > 0) {
       --Unanswered;
@@ -230,6 +235,26 @@ TEST_P(TrayHostSession, EndsOrKeepsTheProgramAsTheSessionSays) {
   host.reset();
   EXPECT_TRUE(released);
   EXPECT_FALSE(shell.HasIcon) << "the icon outlived the program";
+}
+
+// The session's end may come while the start-up waits for the shell: the
+// start-up goes on over a finished window logic, and the loop still ends.
+TEST(TrayHostSessionEarly, SessionEndDuringStartUpEndsTheLoop) {
+  for (const LPARAM reason : {LPARAM{0}, LPARAM{ENDSESSION_CLOSEAPP}}) {
+    SCOPED_TRACE(reason);
+    testing::TServiceFakes fakes;
+    TFakeShell shell;
+    TWin32Host host(fakes.Services(), GetModuleHandleW(nullptr), shell.Seam());
+    shell.During = [&] {
+      SendMessageW(host.Window(), WM_QUERYENDSESSION, 0, reason);
+      SendMessageW(host.Window(), WM_ENDSESSION, TRUE, reason);
+    };
+    host.Start();
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
+        << "nothing ends the loop";
+    EXPECT_EQ(host.Run(), 0);
+  }
 }
 
 const TSessionCase SessionCases[] = {
