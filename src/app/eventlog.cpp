@@ -1,16 +1,15 @@
 #include "app/eventlog.h"
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
 
+#include "platform/base/datetimetext.h"
 #include "platform/base/systemtext.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "support/textconv.h"
 
 namespace vantorel {
 
@@ -50,25 +49,6 @@ int ErrnoOr(int fallback) {
   return errno != 0 ? errno : fallback;
 }
 
-std::wstring FormatWide(const wchar_t* format, const std::tm& local) {
-  // Locale formats are short; grow anyway rather than cut a long one.
-  for (size_t size = 128; size <= 8192; size *= 4) {
-    std::wstring buffer(size, L'\0');
-    size_t n = std::wcsftime(buffer.data(), buffer.size(), format, &local);
-    if (n > 0) {
-      buffer.resize(n);
-      return buffer;
-    }
-  }
-  return std::wstring();
-}
-
-std::u16string ToUtf16(const std::wstring& text) {
-  std::u16string out;
-  for (wchar_t wc : text) AppendUtf16(out, static_cast<char32_t>(wc), u'?');
-  return out;
-}
-
 }  // namespace
 
 std::string FormatLogTime(std::chrono::system_clock::time_point now) {
@@ -82,12 +62,12 @@ std::string FormatLogTime(std::chrono::system_clock::time_point now) {
   if (shared == nullptr) return std::string();
   const std::tm local = *shared;
 
-  std::wstring text = FormatWide(L"%x", local);
+  std::u16string text = ShortDateText(local);
   if (local.tm_hour != 0 || local.tm_min != 0 || local.tm_sec != 0 || millis != 0) {
-    text += L' ';
-    text += FormatWide(L"%X", local);
+    text += u' ';
+    text += LongTimeText(local);
   }
-  return WideToAnsi(ToUtf16(text));
+  return WideToAnsi(text);
 }
 
 void WriteLog(ILogFileService& files, const std::string& logFile, const std::string& eventText,
