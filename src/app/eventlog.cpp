@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <cwchar>
 
 #include "platform/base/datetimetext.h"
 #include "platform/base/systemtext.h"
@@ -22,22 +21,11 @@ int EInOutError::ErrorCode() const {
 
 namespace {
 
-// Characters in the locale's charset; a byte that starts no character
-// counts as one.
+// In UTF-16 units, as Windows counts a path's length: the system's 8-bit
+// text may take several bytes for one character (UTF-8 on Linux, and in
+// the Windows program, whose code page is UTF-8).
 size_t CharacterCount(const std::string& text) {
-  std::mbstate_t state{};
-  size_t count = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t n = std::mbrlen(text.data() + i, text.size() - i, &state);
-    if (n == 0 || n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
-      n = 1;
-      state = std::mbstate_t{};
-    }
-    i += n;
-    ++count;
-  }
-  return count;
+  return AnsiToWide(text).size();
 }
 
 [[noreturn]] void Fail(int code, const std::string& action, const std::string& logFile,

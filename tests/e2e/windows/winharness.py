@@ -187,6 +187,26 @@ class WineDesktop(Desktop):
                 values[parts[0]] = (parts[1], parts[2] if len(parts) == 3 else "")
         return values
 
+    def reg_exact(self, key):
+        """Name -> data of a key's string and number values as they are:
+        reg query prints through the console's code page, reg export does
+        not."""
+        path = os.path.join(self.root, "export.reg")
+        status, out = self.reg("export", key, windows_path(path), "/y")
+        if status != 0:
+            return None
+        with open(path, encoding="utf-16") as f:
+            lines = f.read().splitlines()
+        values = {}
+        for line in lines:
+            match = re.fullmatch(r'"((?:[^"\\]|\\.)*)"=(?:"((?:[^"\\]|\\.)*)"|dword:([0-9a-f]{8}))',
+                                 line)
+            if match:
+                name, text, number = match.groups()
+                values[re.sub(r"\\(.)", r"\1", name)] = (
+                    re.sub(r"\\(.)", r"\1", text) if text is not None else int(number, 16))
+        return values
+
     def reg_import(self, text):
         path = os.path.join(self.root, "import.reg")
         with open(path, "w", encoding="utf-16") as f:
