@@ -329,7 +329,15 @@ void TWin32Host::ShowAbout() {
   }
   TWin32AboutWindow::TServices services;
   services.SystemInfo = S.SystemInfo;
-  services.OpenInBrowser = S.OpenInBrowser;
+  // Nothing that opens web pages, or a browser that would not start: said
+  // so, since a link that does nothing leaves the user guessing.
+  services.OpenInBrowser = [open = S.OpenInBrowser](const std::string& address) {
+    if (open(address)) return true;
+    throw std::runtime_error("Cannot open " + address +
+                             ": no program is set to open web pages, or it could not be "
+                             "started. Choose a default web browser in Settings, Apps, Default "
+                             "apps, then try again");
+  };
   services.EnableBlurBehind = S.EnableBlurBehind;
   services.ExtendFrame = S.ExtendGlassFrame;
   services.Guard = [this](const std::function<void()>& handler) { Guard(handler); };
