@@ -78,7 +78,9 @@ TWin32Host::~TWin32Host() {
 }
 
 void TWin32Host::MakeIcons() {
-  const int size = SmallIconSize(WindowDpi(Handle));
+  // The hidden window's own DPI follows whatever monitor its place is on,
+  // and it may be told of no change: the notification area's is the one.
+  const int size = SmallIconSize(TaskbarDpi());
   if (size == IconSize && !Icons.empty()) return;
   std::vector<HICON> icons;
   try {
@@ -190,7 +192,9 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DPICHANGED:
     case WM_DISPLAYCHANGE:
-      // The taskbar's icons grow with the screen's scale.
+    case WM_SETTINGCHANGE:
+      // The taskbar's icons grow with its monitor's scale, which a change
+      // of the scale or of the taskbar's monitor announces this way.
       Guard([this] { MakeIcons(); });
       return 0;
     case WM_MEASUREITEM:

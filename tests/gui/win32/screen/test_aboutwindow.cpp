@@ -277,6 +277,9 @@ TEST_F(AboutWindowTest, ButtonsStandAtTheirPlacesWithTheirHints) {
   };
   ASSERT_NE(about.ToolTips(), nullptr);
   EXPECT_EQ(SendMessageW(about.ToolTips(), TTM_GETTOOLCOUNT, 0, 0), 3);
+  // The program's hint timing: shown after 100 ms, for ten seconds.
+  EXPECT_EQ(SendMessageW(about.ToolTips(), TTM_GETDELAYTIME, TTDT_INITIAL, 0), 100);
+  EXPECT_EQ(SendMessageW(about.ToolTips(), TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 10000);
   for (const TButtonCase& c : cases) {
     SCOPED_TRACE(c.Id);
     const HWND button = about.Button(c.Id);
