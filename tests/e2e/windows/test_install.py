@@ -20,7 +20,7 @@ from harness import wait_for
 from winharness import (IDOK, RUN_KEY, SETTINGS_KEY, WM_COMMAND, WineCase, choose_from_menu,
                         windows_path)
 
-TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 PACKAGER = os.path.join(TOP, "scripts", "windows-packages.py")
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 BUSY_ALERT, SAVE_LOG, START_AT_LOGIN = 2, 3, 4
