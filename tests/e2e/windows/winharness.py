@@ -40,7 +40,7 @@ PACKAGE_PROGRAM = None
 
 SETTINGS_KEY = "HKCU\\Software\\Tolvane\\Vantorel"
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
-WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
+WM_NULL, WM_CLOSE, WM_COMMAND, IDOK = 0, 0x10, 0x111, 1
 # Wine publishes no processor performance counters: the program says so once
 # and takes the kernel's processor times from then on.
 NO_COUNTERS = ('Unable to locate the "Processor" performance object.\n'
@@ -341,7 +341,17 @@ class WineDesktop(Desktop):
                     if record[3] == "1" and unescape(record[5]) == NO_COUNTERS]
         found = wait_for(box, timeout=30, what="the box telling of the missing counters")
         self.post(found[0][1], WM_COMMAND, IDOK)
-        wait_for(lambda: not box(), timeout=15, what="the box to close")
+
+        def gone():
+            if any(record[1] == found[0][1] for record in self.windows("box")):
+                # Ended but not yet gone: the box's loop ends with its next
+                # message, and its owner, the main window, stays disabled
+                # (and its menu shut) until then.
+                for window in self.main_windows():
+                    self.post(window, WM_NULL)
+                return False
+            return True
+        wait_for(gone, timeout=15, what="the box to close")
 
     def main_window(self):
         """The main window, once the program has one: the start-up sequence
