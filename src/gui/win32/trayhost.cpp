@@ -188,7 +188,7 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case TrayCallbackMessage:
-      OnTrayNotification(static_cast<UINT>(lParam));
+      OnTrayNotification(Version4 ? LOWORD(lParam) : static_cast<UINT>(lParam), wParam);
       return 0;
     case WM_DPICHANGED:
     case WM_DISPLAYCHANGE:
@@ -220,8 +220,33 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(Handle, message, wParam, lParam);
 }
 
-void TWin32Host::OnTrayNotification(UINT mouseMessage) {
-  switch (mouseMessage) {
+void TWin32Host::OnTrayNotification(UINT event, WPARAM anchor) {
+  if (Version4) {
+    switch (event) {
+      case WM_LBUTTONDBLCLK:
+        SkipNextClick = true;
+        return;
+      case NIN_SELECT:
+        if (SkipNextClick) {
+          SkipNextClick = false;
+          return;
+        }
+        [[fallthrough]];
+      case NIN_KEYSELECT:
+        Guard([this] { MainForm->TrayIconClick(); });
+        return;
+      case WM_CONTEXTMENU: {
+        // The mouse's right button and the keyboard's menu key alike; from
+        // the keyboard the pointer may be anywhere, the icon is not.
+        const POINT at{static_cast<short>(LOWORD(anchor)), static_cast<short>(HIWORD(anchor))};
+        ShowPopupMenu(&at);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+  switch (event) {
     case WM_LBUTTONDBLCLK:
       // The double click's second release would count as a second click.
       SkipNextClick = true;
@@ -241,7 +266,7 @@ void TWin32Host::OnTrayNotification(UINT mouseMessage) {
   }
 }
 
-void TWin32Host::ShowPopupMenu() {
+void TWin32Host::ShowPopupMenu(const POINT* place) {
   // Built from the window logic's items each time, so captions, checks and
   // the default item are always the current ones.
   const auto items = MainForm->PopupMenu();
@@ -264,7 +289,10 @@ void TWin32Host::ShowPopupMenu() {
     TSkinnedMenu menu(std::move(skinItems), WindowDpi(Handle));
     if (!menu.Handle()) return;
     POINT at{};
-    GetCursorPos(&at);
+    if (place)
+      at = *place;
+    else
+      GetCursorPos(&at);
     // Without the foreground the menu would not close on a click elsewhere.
     SetForegroundWindow(Handle);
     OpenMenu = &menu;
@@ -368,7 +396,7 @@ bool TWin32Host::TrayCall(DWORD what) {
   data.hWnd = Handle;
   data.uID = TrayIconId;
   if (what != NIM_DELETE) {
-    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | (Version4 ? NIF_SHOWTIP : 0);
     data.uCallbackMessage = TrayCallbackMessage;
     data.hIcon = Icons[static_cast<size_t>(CurrentImage)];
     Hint.copy(data.szTip, std::size(data.szTip) - 1);
@@ -383,6 +411,16 @@ void TWin32Host::AddTrayIcon() {
   TrayAdded = TrayCall(NIM_ADD) || TrayCall(NIM_MODIFY);
   if (TrayAdded) {
     TrayRetryMs = 0;
+    // Version 4 tells a keyboard's choice apart and where the icon is; a
+    // shell without it keeps sending the mouse's messages.
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = Handle;
+    data.uID = TrayIconId;
+    data.uVersion = NOTIFYICON_VERSION_4;
+    Version4 = Notify(NIM_SETVERSION, data);
+    // The hint is the shell's to show under version 4 only when asked.
+    if (Version4) TrayCall(NIM_MODIFY);
     return;
   }
   TrayRetryMs = TrayRetryMs == 0 ? FirstTrayRetryMs : std::min(TrayRetryMs * 2, LastTrayRetryMs);

@@ -76,8 +76,11 @@ class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool FilterKey(const MSG& message);
-  void OnTrayNotification(UINT mouseMessage);
-  void ShowPopupMenu();
+  // `event` as the icon's version tells it; `anchor` the icon's place
+  // (version 4), where a menu opened from the keyboard belongs.
+  void OnTrayNotification(UINT event, WPARAM anchor);
+  // At the icon's place, or at the mouse pointer without one.
+  void ShowPopupMenu(const POINT* at = nullptr);
   bool TrayCall(DWORD what);
   // Adds the icon, or finds it there already; otherwise tries again later,
   // less and less often, until the shell takes it.
@@ -101,6 +104,7 @@ class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
   int CurrentImage = 0;
   bool TrayShown = false;  // the window logic wants the icon
   bool TrayAdded = false;  // the shell has it
+  bool Version4 = false;   // its notifications come as NOTIFYICON_VERSION_4 tells them
   UINT TrayRetryMs = 0;    // the wait before the next try to add it; 0: none due
   bool TimerRunning = false;
   bool HookInstalled = false;

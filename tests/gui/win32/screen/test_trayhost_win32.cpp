@@ -29,6 +29,7 @@ class TFakeShell {
  public:
   int Unanswered = 0;
   bool AddTimesOut = false;
+  bool KnowsVersion4 = true;
   bool HasIcon = false;
   std::vector<TCall> Calls;
   // Run inside the next call, as sent messages reach a program that waits
@@ -43,10 +44,11 @@ class TFakeShell {
   std::vector<std::string> Story(bool untilShown = false) const {
     std::vector<std::string> story;
     for (const TCall& call : Calls) {
-      const char* name = call.What == NIM_ADD      ? "add"
-                         : call.What == NIM_MODIFY ? "modify"
-                         : call.What == NIM_DELETE ? "delete"
-                                                   : "other";
+      const char* name = call.What == NIM_ADD          ? "add"
+                         : call.What == NIM_MODIFY     ? "modify"
+                         : call.What == NIM_DELETE     ? "delete"
+                         : call.What == NIM_SETVERSION ? "version"
+                                                       : "other";
       story.push_back(std::string(name) + (call.Taken ? " taken" : " refused"));
       if (untilShown && call.Taken) break;
     }
@@ -54,7 +56,7 @@ class TFakeShell {
   }
   bool Shown() const {
     for (const TCall& call : Calls)
-      if (call.Taken && call.What != NIM_DELETE) return true;
+      if (call.Taken && (call.What == NIM_ADD || call.What == NIM_MODIFY)) return true;
     return false;
   }
 
@@ -70,6 +72,8 @@ class TFakeShell {
       AddTimesOut = false;
     } else if (what == NIM_MODIFY) {
       taken = HasIcon;
+    } else if (what == NIM_SETVERSION) {
+      taken = HasIcon && KnowsVersion4 && data.uVersion == NOTIFYICON_VERSION_4;
     } else if (what == NIM_DELETE) {
       taken = HasIcon;
       HasIcon = false;
@@ -151,13 +155,13 @@ TEST(TrayHostShellLost, IconComesBackWhenTheShellRestartsOrLostIt) {
   shell.HasIcon = false;
   shell.Calls.clear();
   SendMessageW(host.Window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-  EXPECT_EQ(shell.Story(), std::vector<std::string>{"add taken"});
+  EXPECT_EQ(shell.Story(true), std::vector<std::string>{"add taken"});
 
   // The shell lost the icon without a word: the next change adds it again.
   shell.HasIcon = false;
   shell.Calls.clear();
   host.SetHint("Vantorel (paused)");
-  EXPECT_EQ(shell.Story(), (std::vector<std::string>{"modify refused", "add taken"}));
+  EXPECT_EQ(shell.Story(true), (std::vector<std::string>{"modify refused", "add taken"}));
 }
 
 TEST(TrayHostShellLost, EndRemovesOnlyAnIconTheShellHas) {
@@ -175,7 +179,67 @@ TEST(TrayHostShellLost, EndRemovesOnlyAnIconTheShellHas) {
     TWin32Host host(fakes.Services(), GetModuleHandleW(nullptr), shell.Seam());
     host.Start();
   }
-  EXPECT_EQ(shell.Story(), (std::vector<std::string>{"add taken", "modify taken", "delete taken"}));
+  EXPECT_EQ(shell.Story(), (std::vector<std::string>{"add taken", "version taken", "modify taken",
+                                                     "modify taken", "delete taken"}));
+}
+
+// What a click or the keyboard on the icon does, as the shell tells it:
+// with version 4 (the keyboard's Enter apart, the icon's place with the
+// menu's request) or without (the mouse's own messages).
+struct TNotifyCase {
+  const char* Name;
+  bool KnowsVersion4;
+  UINT Event;
+  bool Resumes;
+};
+
+class TrayHostNotify : public ::testing::TestWithParam<TNotifyCase> {};
+
+TEST_P(TrayHostNotify, ClickAndKeyboardResumeAPausedGauge) {
+  const TNotifyCase& c = GetParam();
+  testing::TServiceFakes fakes;
+  TFakeShell shell;
+  shell.KnowsVersion4 = c.KnowsVersion4;
+  TWin32Host host(fakes.Services(), GetModuleHandleW(nullptr), shell.Seam());
+  host.Start();
+  host.SetEnabled(false);  // as the Pause command leaves it
+  const LPARAM lParam = c.KnowsVersion4 ? MAKELPARAM(c.Event, 1) : static_cast<LPARAM>(c.Event);
+  SendMessageW(host.Window(), TrayCallbackMessage, MAKEWPARAM(40, 50), lParam);
+  EXPECT_EQ(host.Enabled(), c.Resumes);
+}
+
+const TNotifyCase NotifyCases[] = {
+    {"Version4Select", true, NIN_SELECT, true},
+    {"Version4KeySelect", true, NIN_KEYSELECT, true},
+    {"Version4MouseUpAloneDoesNothing", true, WM_LBUTTONUP, false},
+    {"OldShellMouseUp", false, WM_LBUTTONUP, true},
+    {"OldShellKnowsNoSelect", false, NIN_SELECT, false},
+};
+INSTANTIATE_TEST_SUITE_P(All, TrayHostNotify, ::testing::ValuesIn(NotifyCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The menu asked for from the keyboard opens at the icon's place that the
+// shell gives, wherever the mouse pointer is.
+RECT OpenedMenu;
+TEST(TrayHostMenu, KeyboardMenuOpensAtTheIcon) {
+  testing::TServiceFakes fakes;
+  TFakeShell shell;
+  TWin32Host host(fakes.Services(), GetModuleHandleW(nullptr), shell.Seam());
+  host.Start();
+  SetCursorPos(5, 5);
+  OpenedMenu = RECT{};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) {
+      GetWindowRect(menu, &OpenedMenu);
+      EndMenu();
+    }
+  });
+  SendMessageW(host.Window(), TrayCallbackMessage, MAKEWPARAM(600, 500),
+               MAKELPARAM(WM_CONTEXTMENU, 1));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(OpenedMenu.left, 600);
+  EXPECT_TRUE(OpenedMenu.top == 500 || OpenedMenu.bottom == 500)
+      << OpenedMenu.top << ".." << OpenedMenu.bottom;
 }
 
 // The session's messages as Windows sends them to the hidden window: a
