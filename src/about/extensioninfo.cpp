@@ -49,6 +49,18 @@ TShellCommand FindShellCommand(IRegistry& registry, const std::string& name) {
   return found;
 }
 
+// The user's choice as Windows 8 and later record it (Settings, Default
+// apps), which the older values beside it no longer follow.
+TShellCommand UserChoiceCommand(IRegistry& registry, const std::string& ext, std::string& progId) {
+  progId.clear();
+  TRegistry reg(registry, TRootKey::CurrentUser);
+  const std::string key = UserFileExtsKey + ext + "\\UserChoice";
+  if (!reg.KeyExists(key) || !reg.OpenKeyReadOnly(key)) return {};
+  progId = reg.ReadString("ProgId");
+  reg.CloseKey();
+  return progId.empty() ? TShellCommand{} : FindShellCommand(registry, progId);
+}
+
 bool UserExtInfo(IRegistry& registry, const std::string& ext, std::string& progId,
                  TShellCommand& appCommand, TShellCommand& progIdCommand) {
   progId.clear();
@@ -94,13 +106,17 @@ bool ExtAssociation(IRegistry& registry, const std::string& ext, std::string& co
   commandKey.clear();
   icon.clear();
   iconIndex = 0;
-  std::string progId, className, perceivedType;
+  std::string choiceProgId, progId, className, perceivedType;
   TShellCommand appCommand, progIdCommand, classCommand, perceivedCommand;
+  // A choice whose class has no command (its program removed) gives way to
+  // the older rules.
+  TShellCommand choiceCommand = UserChoiceCommand(registry, ext, choiceProgId);
   const bool user = UserExtInfo(registry, ext, progId, appCommand, progIdCommand);
   const bool cls =
       ClassExtInfo(registry, ext, className, perceivedType, classCommand, perceivedCommand);
+  if (!choiceCommand.Command.empty()) progId = choiceProgId;
   for (const TShellCommand* candidate :
-       {&appCommand, &progIdCommand, &classCommand, &perceivedCommand}) {
+       {&choiceCommand, &appCommand, &progIdCommand, &classCommand, &perceivedCommand}) {
     if (!candidate->Command.empty()) {
       command = candidate->Command;
       commandKey = candidate->Key;

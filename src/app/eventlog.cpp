@@ -1,16 +1,14 @@
 #include "app/eventlog.h"
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <cwchar>
 
+#include "platform/base/datetimetext.h"
 #include "platform/base/systemtext.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
-#include "support/textconv.h"
 
 namespace vantorel {
 
@@ -23,22 +21,11 @@ int EInOutError::ErrorCode() const {
 
 namespace {
 
-// Characters in the locale's charset; a byte that starts no character
-// counts as one.
+// In UTF-16 units, as Windows counts a path's length: the system's 8-bit
+// text may take several bytes for one character (UTF-8 on Linux, and in
+// the Windows program, whose code page is UTF-8).
 size_t CharacterCount(const std::string& text) {
-  std::mbstate_t state{};
-  size_t count = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t n = std::mbrlen(text.data() + i, text.size() - i, &state);
-    if (n == 0 || n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
-      n = 1;
-      state = std::mbstate_t{};
-    }
-    i += n;
-    ++count;
-  }
-  return count;
+  return AnsiToWide(text).size();
 }
 
 [[noreturn]] void Fail(int code, const std::string& action, const std::string& logFile,
@@ -48,25 +35,6 @@ size_t CharacterCount(const std::string& text) {
 
 int ErrnoOr(int fallback) {
   return errno != 0 ? errno : fallback;
-}
-
-std::wstring FormatWide(const wchar_t* format, const std::tm& local) {
-  // Locale formats are short; grow anyway rather than cut a long one.
-  for (size_t size = 128; size <= 8192; size *= 4) {
-    std::wstring buffer(size, L'\0');
-    size_t n = std::wcsftime(buffer.data(), buffer.size(), format, &local);
-    if (n > 0) {
-      buffer.resize(n);
-      return buffer;
-    }
-  }
-  return std::wstring();
-}
-
-std::u16string ToUtf16(const std::wstring& text) {
-  std::u16string out;
-  for (wchar_t wc : text) AppendUtf16(out, static_cast<char32_t>(wc), u'?');
-  return out;
 }
 
 }  // namespace
@@ -82,12 +50,12 @@ std::string FormatLogTime(std::chrono::system_clock::time_point now) {
   if (shared == nullptr) return std::string();
   const std::tm local = *shared;
 
-  std::wstring text = FormatWide(L"%x", local);
+  std::u16string text = ShortDateText(local);
   if (local.tm_hour != 0 || local.tm_min != 0 || local.tm_sec != 0 || millis != 0) {
-    text += L' ';
-    text += FormatWide(L"%X", local);
+    text += u' ';
+    text += LongTimeText(local);
   }
-  return WideToAnsi(ToUtf16(text));
+  return WideToAnsi(text);
 }
 
 void WriteLog(ILogFileService& files, const std::string& logFile, const std::string& eventText,

@@ -31,9 +31,10 @@ inline constexpr size_t MaxLogPathLength = 259;
 void WriteLog(ILogFileService& files, const std::string& logFile, const std::string& eventText,
               std::chrono::system_clock::time_point now);
 
-// The date and time part of an entry: the locale's date (%x), a space and
-// its time (%X); the date alone at exactly local midnight. Converted to the
-// locale's charset, '?' standing for what it lacks.
+// The date and time part of an entry: the user's short date, a space and
+// the long time (platform/base/datetimetext.h); the date alone at exactly
+// local midnight. Converted to the system's 8-bit text, '?' standing for
+// what it lacks.
 std::string FormatLogTime(std::chrono::system_clock::time_point now);
 
 }  // namespace vantorel

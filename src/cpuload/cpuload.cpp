@@ -1,6 +1,7 @@
 #include "cpuload/cpuload.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cpuload/filetime.h"
@@ -37,6 +38,8 @@ struct TSamplerState {
 TSamplerState State;
 // Set while the module samples per-processor times instead of blocks.
 std::optional<TTimeLoadSampler> Times;
+// Where blocks go once they lack the processor object; cleared once taken.
+IProcessorTimesSource* Fallback = nullptr;
 
 // Bounds-checked reads over the fetched bytes. Positions are 64-bit so that
 // adding 32-bit lengths cannot wrap.
@@ -97,6 +100,7 @@ void Fetch() {
 
 void StartLoadSampling(IPerfDataSource& source) {
   Times.reset();
+  Fallback = nullptr;
   TSamplerState& s = State;
   s = TSamplerState{};
   s.PerfBuffer.assign(InitialBufferSize, 0);
@@ -107,15 +111,63 @@ void StartLoadSampling(IPerfDataSource& source) {
 
 void StartLoadSampling(IProcessorTimesSource& source) {
   State = TSamplerState{};
+  Fallback = nullptr;
   Times.emplace(source);
 }
 
-void StartLoadSampling(const TProcessorSource& source) {
-  std::visit([](const auto& s) { StartLoadSampling(*s); }, source);
+void StartLoadSampling(IPerfDataSource& source, IProcessorTimesSource& fallback) {
+  StartLoadSampling(source);
+  Fallback = &fallback;
 }
+
+void StartLoadSampling(const TProcessorSource& source) {
+  struct TStart {
+    void operator()(const std::unique_ptr<IPerfDataSource>& s) const { StartLoadSampling(*s); }
+    void operator()(const std::unique_ptr<IProcessorTimesSource>& s) const {
+      StartLoadSampling(*s);
+    }
+    void operator()(const TPerfDataWithFallback& s) const {
+      StartLoadSampling(*s.PerfData, *s.Fallback);
+    }
+  };
+  std::visit(TStart{}, source);
+}
+
+namespace {
+
+void SampleBlock();
+
+// The block's failure, once: the times take over from the next sample on,
+// so the box the message goes to does not come back after every dismissal.
+[[noreturn]] void MoveToFallback(const ELoadSamplingError& error) {
+  Times.emplace(*Fallback);
+  try {
+    Times->SampleProcessors();
+  } catch (const ELoadSamplingError&) {
+    // Neither source works: the blocks stay, and so does their message.
+    Times.reset();
+    throw error;
+  }
+  Fallback = nullptr;
+  State = TSamplerState{};
+  throw ELoadSamplingError(std::string(error.what()) + ".\n" + FallbackNote);
+}
+
+}  // namespace
 
 void SampleProcessors() {
   if (Times) return Times->SampleProcessors();
+  if (Fallback == nullptr) return SampleBlock();
+  try {
+    SampleBlock();
+  } catch (const ELoadSamplingError& error) {
+    MoveToFallback(error);
+  }
+}
+
+namespace {
+
+void SampleBlock() {
   Fetch();
   TSamplerState& s = State;
   const TBlockReader r(s.PerfBuffer.data(), s.PerfDataLength);
@@ -218,6 +270,8 @@ void SampleProcessors() {
   if (s.CompleteSamples < 2) ++s.CompleteSamples;
 }
 
+}  // namespace
+
 int32_t ProcessorCount() {
   if (Times) return Times->ProcessorCount();
   if (State.InstanceCount == -1) SampleProcessors();
@@ -246,6 +300,7 @@ double ProcessorLoad(int32_t index) {
 
 void StopLoadSampling() {
   Times.reset();
+  Fallback = nullptr;
   State = TSamplerState{};
 }
 

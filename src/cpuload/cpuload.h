@@ -16,9 +16,17 @@
 
 namespace vantorel {
 
-// An executable's processor source, owned, of either kind.
+// Performance data while it holds the processor object, the processors'
+// times once it does not: counters can be disabled or damaged on a machine.
+struct TPerfDataWithFallback {
+  std::unique_ptr<IPerfDataSource> PerfData;
+  std::unique_ptr<IProcessorTimesSource> Fallback;
+};
+
+// An executable's processor source, owned, of any kind.
 using TProcessorSource =
-    std::variant<std::unique_ptr<IPerfDataSource>, std::unique_ptr<IProcessorTimesSource>>;
+    std::variant<std::unique_ptr<IPerfDataSource>, std::unique_ptr<IProcessorTimesSource>,
+                 TPerfDataWithFallback>;
 
 // Resets the state (8192-byte buffer, no count, times 0) and keeps a
 // pointer to source, which must outlive sampling. Raises when the source
@@ -29,7 +37,13 @@ void StartLoadSampling(IPerfDataSource& source);
 // cpuload/timeload.h for their rules); source must outlive sampling.
 void StartLoadSampling(IProcessorTimesSource& source);
 
-// Either of the above, on whichever source holds.
+// Blocks from source until one lacks the processor object or its counter;
+// that sample then moves to fallback for good, if fallback can be read, and
+// raises the block's message once with a line telling so. Both sources must
+// outlive sampling.
+void StartLoadSampling(IPerfDataSource& source, IProcessorTimesSource& fallback);
+
+// Any of the above, on whichever source holds.
 void StartLoadSampling(const TProcessorSource& source);
 
 // Takes one sample. From blocks: a block that does not bear out its own

@@ -459,6 +459,92 @@ TEST_F(Sampler, OnlyTheFieldsItNeedsMatter) {
   EXPECT_DOUBLE_EQ(ProcessorLoad(1), 0.0);
 }
 
+// A machine whose counters are disabled or damaged: the block's failure is
+// raised once, with the note, and the processors' times take over for good.
+struct TBrokenBlock {
+  const char* Name;
+  std::vector<uint8_t> Block;
+  const char* Message;
+};
+
+class SamplerFallback : public ::testing::TestWithParam<TBrokenBlock> {
+ protected:
+  void SetUp() override {
+    Blocks.Block = GetParam().Block;
+    StartLoadSampling(Blocks, Kernel);
+  }
+  void TearDown() override { StopLoadSampling(); }
+
+  TFakeSource Blocks;
+  testfixture::TScriptedTimesSource Kernel;
+};
+
+TEST_P(SamplerFallback, ReportsOnceThenLoadsComeFromTheTimes) {
+  using testfixture::Reading;
+  using testfixture::Times;
+  Kernel.Next = Reading(Times(0, 0), {Times(0, 0), Times(0, 0)});
+  EXPECT_EQ(MessageOf([] { SampleProcessors(); }),
+            std::string(GetParam().Message) + ".\n" + FallbackNote);
+  // From now on the times alone: no block is fetched, nothing is raised.
+  const size_t fetches = Blocks.OfferedSizes.size();
+  EXPECT_EQ(MessageOf([] { SampleProcessors(); }), "");
+  ASSERT_EQ(ProcessorCount(), 3);  // two processors and the total
+  Kernel.Next = Reading(Times(100, 400), {Times(100, 200), Times(0, 200)});
+  EXPECT_EQ(MessageOf([] { SampleProcessors(); }), "");
+  EXPECT_DOUBLE_EQ(ProcessorLoad(0), 0.5);
+  EXPECT_DOUBLE_EQ(ProcessorLoad(1), 1.0);
+  EXPECT_DOUBLE_EQ(ProcessorLoad(2), 0.75);
+  // A block with the object later changes nothing: the move is for good.
+  Blocks.Block = BuildBlock({TObjectSpec{238, {6}, {0, 0}}}, At(0, 0));
+  EXPECT_EQ(MessageOf([] { SampleProcessors(); }), "");
+  EXPECT_EQ(ProcessorCount(), 3);
+  EXPECT_EQ(Blocks.OfferedSizes.size(), fetches);
+}
+
+TEST_P(SamplerFallback, TimesThatCannotBeReadLeaveTheBlocksAndTheirMessage) {
+  Kernel.Next.reset();
+  for (int tick = 0; tick < 3; ++tick)
+    EXPECT_EQ(MessageOf([] { SampleProcessors(); }), GetParam().Message) << tick;
+  EXPECT_EQ(Blocks.OfferedSizes.size(), 3u);
+  // The counters come back: the blocks are read as ever.
+  Blocks.Block = BuildBlock({TObjectSpec{238, {6}, {0, 0, 0}}}, At(0, 0));
+  EXPECT_EQ(MessageOf([] { SampleProcessors(); }), "");
+  EXPECT_EQ(ProcessorCount(), 3);
+  EXPECT_EQ(Kernel.Reads, 3);
+}
+
+const TBrokenBlock BrokenBlocks[] = {
+    {"NoObjects", BuildBlock({}, At(0, 0)), NoObject},
+    {"OtherObjectsOnly", BuildBlock({TObjectSpec{230, {6}, {1, 2}}}, At(0, 0)), NoObject},
+    {"NoProcessorTimeCounter", BuildBlock({TObjectSpec{238, {2, 4}, {1, 2, 3}}}, At(0, 0)),
+     NoCounter},
+    {"Empty", {}, NoObject},
+};
+INSTANTIATE_TEST_SUITE_P(All, SamplerFallback, ::testing::ValuesIn(BrokenBlocks),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SamplerFallbackStart, GoodBlocksNeverTouchTheTimes) {
+  TPerfDataWithFallback source{std::make_unique<TFakeSource>(),
+                               std::make_unique<testfixture::TScriptedTimesSource>()};
+  auto& blocks = static_cast<TFakeSource&>(*source.PerfData);
+  auto& times = static_cast<testfixture::TScriptedTimesSource&>(*source.Fallback);
+  blocks.Block = BuildBlock({TObjectSpec{238, {6}, {0, 0, 0}}}, At(0, 0));
+  const TProcessorSource program = std::move(source);
+  StartLoadSampling(program);
+  SampleProcessors();
+  blocks.Block = BuildBlock({TObjectSpec{238, {6}, {250'000, 0, 0}}}, At(0, 100));
+  SampleProcessors();
+  EXPECT_EQ(ProcessorCount(), 3);
+  EXPECT_DOUBLE_EQ(ProcessorLoad(0), 0.75);
+  EXPECT_EQ(times.Reads, 0);
+  // Started again on blocks alone, a broken block is raised as it is.
+  TFakeSource alone;
+  StartLoadSampling(alone);
+  EXPECT_EQ(MessageOf([] { SampleProcessors(); }), NoObject);
+  EXPECT_EQ(times.Reads, 0);
+  StopLoadSampling();
+}
+
 // The module samples the kind of source it was started on last, and nothing
 // once stopped.
 TEST(SamplerModule, SamplesTheSourceItWasStartedOn) {

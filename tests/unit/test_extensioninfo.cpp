@@ -43,6 +43,7 @@ struct TRegistrySetup {
   std::string UserProgId, UserApplication;
   bool ClassKey = false;
   std::string ClassName, PerceivedType;
+  std::string UserChoice = "";  // the ProgId of FileExts\.htm\UserChoice
 };
 
 void Build(TMemoryRegistry& reg, const TRegistrySetup& setup) {
@@ -56,6 +57,9 @@ void Build(TMemoryRegistry& reg, const TRegistrySetup& setup) {
   reg.AddKey(TRootKey::ClassesRoot, "NoVerb\\shell\\print\\command");
   AddClass(reg, "Named", "edit", "C:\\Named\\edit.exe %1", "edit");
   AddClass(reg, "Listed", "open", "C:\\Listed\\open.exe %1", "open,print");
+  AddClass(reg, "ChosenHTML", "open", "C:\\Chosen\\browser.exe -osint -url \"%1\"");
+  if (!setup.UserChoice.empty())
+    reg.SetText(TRootKey::CurrentUser, UserKey + ".htm\\UserChoice", "ProgId", setup.UserChoice);
   if (setup.UserKey) {
     reg.AddKey(TRootKey::CurrentUser, UserKey + ".htm");
     if (!setup.UserProgId.empty())
@@ -116,6 +120,23 @@ TEST(GetExtAssociationTest, PrecedenceTable) {
        true,
        "C:\\User\\prog.exe \"%1\""},
       {"nothing registered", {false, "", "", false, "", ""}, false, ""},
+      // Windows 8 and later keep the user's choice apart from the older values.
+      {"user choice beats the user application",
+       {true, "UserProg", "app.exe", true, "ClassProg", "text", "ChosenHTML"},
+       true,
+       "C:\\Chosen\\browser.exe -osint -url \"%1\""},
+      {"user choice alone",
+       {true, "", "", false, "", "", "ChosenHTML"},
+       true,
+       "C:\\Chosen\\browser.exe -osint -url \"%1\""},
+      {"user choice of a class without command gives way",
+       {true, "UserProg", "", true, "ClassProg", "", "NoShell"},
+       true,
+       "C:\\User\\prog.exe \"%1\""},
+      {"user choice of a missing class gives way",
+       {true, "", "", true, "ClassProg", "", "GoneHTML"},
+       true,
+       "C:\\Class\\prog.exe \"%1\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

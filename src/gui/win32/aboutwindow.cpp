@@ -135,6 +135,9 @@ void TWin32AboutWindow::AddHints() {
     tool.lpszText = text.data();
     SendMessageW(Tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+  // The program's own hint timing, not the system's half second and five.
+  SendMessageW(Tips, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(HintPause, 0));
+  SendMessageW(Tips, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(HintHidePause, 0));
 }
 
 void TWin32AboutWindow::Layout() {

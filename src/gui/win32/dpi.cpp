@@ -31,6 +31,25 @@ UINT WindowDpi(HWND window) {
   return ScreenDpi();
 }
 
+UINT TaskbarDpi() {
+  using TGetDpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto getDpiForMonitor = [] {
+    HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    return shcore ? reinterpret_cast<TGetDpiForMonitor>(
+                        reinterpret_cast<void (*)()>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                  : nullptr;
+  }();
+  HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+  HMONITOR monitor = taskbar ? MonitorFromWindow(taskbar, MONITOR_DEFAULTTOPRIMARY)
+                             : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  UINT x = 0, y = 0;
+  constexpr int EffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+  if (monitor && getDpiForMonitor && getDpiForMonitor(monitor, EffectiveDpi, &x, &y) == S_OK &&
+      y > 0)
+    return y;
+  return ScreenDpi();
+}
+
 int SmallIconSize(UINT dpi) {
   using TGetSystemMetricsForDpi = int(WINAPI*)(int, UINT);
   static const auto getSystemMetricsForDpi =

@@ -14,6 +14,11 @@ inline constexpr UINT BaseDpi = 96;
 // without GetDpiForWindow.
 UINT WindowDpi(HWND window);
 
+// The DPI of the monitor that shows the taskbar, where the notification area
+// draws the tray icons; the primary monitor's without a taskbar, the
+// screen's on systems without per-monitor DPI.
+UINT TaskbarDpi();
+
 // The system's small-icon size (SM_CXSMICON) for that DPI.
 int SmallIconSize(UINT dpi);
 

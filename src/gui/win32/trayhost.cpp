@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -20,14 +21,23 @@ namespace {
 
 constexpr UINT_PTR CpuTimerId = 1;
 constexpr UINT TimerInterval = 100;
+constexpr UINT_PTR TrayRetryTimerId = 2;
+// At logon the notification area may exist but not answer for a while, and
+// no TaskbarCreated follows once it does.
+constexpr UINT FirstTrayRetryMs = 500;
+constexpr UINT LastTrayRetryMs = 8000;
 constexpr UINT TrayIconId = 1;
 constexpr const wchar_t* AppTitle = L"Vantorel";
 
 }  // namespace
 
-TWin32Host::TWin32Host(TWin32HostServices services, HINSTANCE instance)
-    : S(std::move(services)), Instance(instance) {
+TWin32Host::TWin32Host(TWin32HostServices services, HINSTANCE instance, TNotifyIcon notify)
+    : S(std::move(services)), Instance(instance), Notify(std::move(notify)) {
   CheckHostServices(S);
+  if (!Notify)
+    Notify = [](DWORD what, NOTIFYICONDATAW& data) {
+      return Shell_NotifyIconW(what, &data) != FALSE;
+    };
 
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -58,8 +68,9 @@ TWin32Host::~TWin32Host() {
   SetEnabled(false);
   // The window logic goes first: it releases the instance guard.
   MainForm.reset();
-  if (TrayShown) TrayCall(NIM_DELETE);
+  if (TrayAdded) TrayCall(NIM_DELETE);
   if (Handle) {
+    KillTimer(Handle, TrayRetryTimerId);
     SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
     DestroyWindow(Handle);
   }
@@ -67,7 +78,9 @@ TWin32Host::~TWin32Host() {
 }
 
 void TWin32Host::MakeIcons() {
-  const int size = SmallIconSize(WindowDpi(Handle));
+  // The hidden window's own DPI follows whatever monitor its place is on,
+  // and it may be told of no change: the notification area's is the one.
+  const int size = SmallIconSize(TaskbarDpi());
   if (size == IconSize && !Icons.empty()) return;
   std::vector<HICON> icons;
   try {
@@ -79,7 +92,7 @@ void TWin32Host::MakeIcons() {
   Icons.swap(icons);
   IconSize = size;
   // The notification area still shows an old icon until it has the new one.
-  if (TrayShown) TrayCall(NIM_MODIFY);
+  UpdateTrayIcon();
   for (HICON icon : icons) DestroyIcon(icon);
 }
 
@@ -124,6 +137,10 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
       if (wParam == CpuTimerId && TimerRunning) Guard([this] { MainForm->CpuTimerTimer(); });
+      if (wParam == TrayRetryTimerId) {
+        KillTimer(Handle, TrayRetryTimerId);
+        AddTrayIcon();
+      }
       return 0;
     case static_cast<UINT>(TWindowMessage::CloseRequest):
     case static_cast<UINT>(TWindowMessage::BusyBeep):
@@ -136,30 +153,49 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Guard([this] { MainForm->Close(); });
       return 0;
     case WM_QUERYENDSESSION: {
+      // Several queries may come before the answer; the first one saw the
+      // gauge as the user left it.
+      if (!SessionQueried) ResumeIfCancelled = TimerRunning;
+      SessionQueried = true;
       bool canClose = true;
       Guard([&] { canClose = MainForm->CloseQuery(); });
       return canClose ? TRUE : FALSE;
     }
     case WM_ENDSESSION:
-      if (wParam) {
+      SessionQueried = false;
+      if (wParam && (lParam & ENDSESSION_CLOSEAPP)) {
+        // The Restart Manager (an installer replacing the program) ends this
+        // program alone; the session goes on, and so does the process until
+        // it ends by itself. It ends as Exit ends it: through the loop, the
+        // window logic destroyed after the loop.
+        Guard([this] { MainForm->Close(); });
+        if (!Terminated) Terminate(0);
+      } else if (wParam) {
         // The session ends and takes the process with it once this returns:
-        // the window logic finishes now.
+        // the window logic finishes now, but its object stays, since one of
+        // its handlers may be under this one (a call to the shell lets sent
+        // messages in, at start-up too). Should the process live on all the
+        // same, the loop ends as well.
         SetEnabled(false);
-        Guard([this] { MainForm.reset(); });
-        if (TrayShown) TrayCall(NIM_DELETE);
-        TrayShown = false;
-      } else if (!TimerRunning && !Terminated) {
-        // The session goes on: the gauge resumes as a click on the icon
-        // would resume it.
+        Guard([this] { MainForm->FormDestroy(); });
+        KillTimer(Handle, TrayRetryTimerId);
+        if (TrayAdded) TrayCall(NIM_DELETE);
+        TrayShown = TrayAdded = false;
+        if (!Terminated) Terminate(0);
+      } else if (ResumeIfCancelled && !TimerRunning && !Terminated) {
+        // The session goes on: a gauge that ran before the query resumes as
+        // a click on the icon would resume it; a paused one stays paused.
         Guard([this] { MainForm->TrayIconClick(); });
       }
       return 0;
     case TrayCallbackMessage:
-      OnTrayNotification(static_cast<UINT>(lParam));
+      OnTrayNotification(Version4 ? LOWORD(lParam) : static_cast<UINT>(lParam), wParam);
       return 0;
     case WM_DPICHANGED:
     case WM_DISPLAYCHANGE:
-      // The taskbar's icons grow with the screen's scale.
+    case WM_SETTINGCHANGE:
+      // The taskbar's icons grow with its monitor's scale, which a change
+      // of the scale or of the taskbar's monitor announces this way.
       Guard([this] { MakeIcons(); });
       return 0;
     case WM_MEASUREITEM:
@@ -175,15 +211,43 @@ LRESULT TWin32Host::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (TaskbarCreated && message == TaskbarCreated) {
     // The shell restarted and forgot every icon; the scale may have changed
     // meanwhile.
+    TrayAdded = false;
     Guard([this] { MakeIcons(); });
-    if (TrayShown) TrayCall(NIM_ADD);
+    KillTimer(Handle, TrayRetryTimerId);
+    TrayRetryMs = 0;
+    AddTrayIcon();
     return 0;
   }
   return DefWindowProcW(Handle, message, wParam, lParam);
 }
 
-void TWin32Host::OnTrayNotification(UINT mouseMessage) {
-  switch (mouseMessage) {
+void TWin32Host::OnTrayNotification(UINT event, WPARAM anchor) {
+  if (Version4) {
+    switch (event) {
+      case WM_LBUTTONDBLCLK:
+        SkipNextClick = true;
+        return;
+      case NIN_SELECT:
+        if (SkipNextClick) {
+          SkipNextClick = false;
+          return;
+        }
+        [[fallthrough]];
+      case NIN_KEYSELECT:
+        Guard([this] { MainForm->TrayIconClick(); });
+        return;
+      case WM_CONTEXTMENU: {
+        // The mouse's right button and the keyboard's menu key alike; from
+        // the keyboard the pointer may be anywhere, the icon is not.
+        const POINT at{static_cast<short>(LOWORD(anchor)), static_cast<short>(HIWORD(anchor))};
+        ShowPopupMenu(&at);
+        return;
+      }
+      default:
+        return;
+    }
+  }
+  switch (event) {
     case WM_LBUTTONDBLCLK:
       // The double click's second release would count as a second click.
       SkipNextClick = true;
@@ -203,7 +267,7 @@ void TWin32Host::OnTrayNotification(UINT mouseMessage) {
   }
 }
 
-void TWin32Host::ShowPopupMenu() {
+void TWin32Host::ShowPopupMenu(const POINT* place) {
   // Built from the window logic's items each time, so captions, checks and
   // the default item are always the current ones.
   const auto items = MainForm->PopupMenu();
@@ -226,7 +290,10 @@ void TWin32Host::ShowPopupMenu() {
     TSkinnedMenu menu(std::move(skinItems), WindowDpi(Handle));
     if (!menu.Handle()) return;
     POINT at{};
-    GetCursorPos(&at);
+    if (place)
+      at = *place;
+    else
+      GetCursorPos(&at);
     // Without the foreground the menu would not close on a click elsewhere.
     SetForegroundWindow(Handle);
     OpenMenu = &menu;
@@ -304,7 +371,15 @@ void TWin32Host::ShowAbout() {
   }
   TWin32AboutWindow::TServices services;
   services.SystemInfo = S.SystemInfo;
-  services.OpenInBrowser = S.OpenInBrowser;
+  // Nothing that opens web pages, or a browser that would not start: said
+  // so, since a link that does nothing leaves the user guessing.
+  services.OpenInBrowser = [open = S.OpenInBrowser](const std::string& address) {
+    if (open(address)) return true;
+    throw std::runtime_error("Cannot open " + address +
+                             ": no program is set to open web pages, or it could not be "
+                             "started. Choose a default web browser in Settings, Apps, Default "
+                             "apps, then try again");
+  };
   services.EnableBlurBehind = S.EnableBlurBehind;
   services.ExtendFrame = S.ExtendGlassFrame;
   services.Guard = [this](const std::function<void()>& handler) { Guard(handler); };
@@ -331,27 +406,56 @@ bool TWin32Host::TrayCall(DWORD what) {
   data.hWnd = Handle;
   data.uID = TrayIconId;
   if (what != NIM_DELETE) {
-    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | (Version4 ? NIF_SHOWTIP : 0);
     data.uCallbackMessage = TrayCallbackMessage;
     data.hIcon = Icons[static_cast<size_t>(CurrentImage)];
     Hint.copy(data.szTip, std::size(data.szTip) - 1);
   }
-  return Shell_NotifyIconW(what, &data) != FALSE;
+  return Notify(what, data);
+}
+
+void TWin32Host::AddTrayIcon() {
+  if (!TrayShown || TrayAdded) return;
+  // An add that timed out may still have reached the shell: the icon is
+  // then there, and only a modify finds it.
+  TrayAdded = TrayCall(NIM_ADD) || TrayCall(NIM_MODIFY);
+  if (TrayAdded) {
+    TrayRetryMs = 0;
+    // Version 4 tells a keyboard's choice apart and where the icon is; a
+    // shell without it keeps sending the mouse's messages.
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = Handle;
+    data.uID = TrayIconId;
+    data.uVersion = NOTIFYICON_VERSION_4;
+    Version4 = Notify(NIM_SETVERSION, data);
+    // The hint is the shell's to show under version 4 only when asked.
+    if (Version4) TrayCall(NIM_MODIFY);
+    return;
+  }
+  TrayRetryMs = TrayRetryMs == 0 ? FirstTrayRetryMs : std::min(TrayRetryMs * 2, LastTrayRetryMs);
+  SetTimer(Handle, TrayRetryTimerId, TrayRetryMs, nullptr);
+}
+
+void TWin32Host::UpdateTrayIcon() {
+  // Until the icon is added, the next try brings the picture of its time.
+  if (!TrayAdded || TrayCall(NIM_MODIFY)) return;
+  // The shell lost it without a word so far: add it again.
+  TrayAdded = false;
+  if (TrayRetryMs == 0) AddTrayIcon();
 }
 
 void TWin32Host::Show() {
   if (TrayShown) return;
   TrayShown = true;
-  // Without a notification area yet (early at logon) the add fails; the
-  // icon then comes with the shell's TaskbarCreated.
-  TrayCall(NIM_ADD);
+  AddTrayIcon();
 }
 
 void TWin32Host::SetImageIndex(int index) {
   if (index < 0 || index >= TrayImageCount) return;
   if (index == CurrentImage) return;
   CurrentImage = index;
-  if (TrayShown) TrayCall(NIM_MODIFY);
+  UpdateTrayIcon();
 }
 
 void TWin32Host::SetHint(const std::string& hint) {
@@ -359,7 +463,7 @@ void TWin32Host::SetHint(const std::string& hint) {
   std::wstring text = Wide(TrayHint(AnsiToWide(hint)));
   if (text == Hint) return;
   Hint = std::move(text);
-  if (TrayShown) TrayCall(NIM_MODIFY);
+  UpdateTrayIcon();
 }
 
 void TWin32Host::SetEnabled(bool enabled) {

@@ -5,6 +5,9 @@
 // event to it through one guard that shows errors.
 
 #include <windows.h>
+// clang-format off
+#include <shellapi.h>
+// clang-format on
 
 #include <functional>
 #include <memory>
@@ -29,9 +32,13 @@ inline constexpr const wchar_t* MainWindowClass = L"VantorelMainWindow";
 // The tray icon's notifications reach the window as this message.
 inline constexpr UINT TrayCallbackMessage = WM_APP + 1;
 
+// How the host reaches the notification area: Shell_NotifyIconW, unless a
+// test puts itself in between. true when the shell took the call.
+using TNotifyIcon = std::function<bool(DWORD what, NOTIFYICONDATAW& data)>;
+
 class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
  public:
-  TWin32Host(TWin32HostServices services, HINSTANCE instance);
+  TWin32Host(TWin32HostServices services, HINSTANCE instance, TNotifyIcon notify = {});
   ~TWin32Host() override;
   TWin32Host(const TWin32Host&) = delete;
   TWin32Host& operator=(const TWin32Host&) = delete;
@@ -70,15 +77,24 @@ class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool FilterKey(const MSG& message);
-  void OnTrayNotification(UINT mouseMessage);
-  void ShowPopupMenu();
+  // `event` as the icon's version tells it; `anchor` the icon's place
+  // (version 4), where a menu opened from the keyboard belongs.
+  void OnTrayNotification(UINT event, WPARAM anchor);
+  // At the icon's place, or at the mouse pointer without one.
+  void ShowPopupMenu(const POINT* at = nullptr);
   bool TrayCall(DWORD what);
+  // Adds the icon, or finds it there already; otherwise tries again later,
+  // less and less often, until the shell takes it.
+  void AddTrayIcon();
+  // The icon's picture and hint as they are now.
+  void UpdateTrayIcon();
   // The tray images at the notification area's icon size for the DPI; a
   // no-op while that size stays.
   void MakeIcons();
 
   TWin32HostServices S;
   HINSTANCE Instance;
+  TNotifyIcon Notify;
   HWND Handle = nullptr;
   UINT TaskbarCreated = 0;
   std::vector<HICON> Icons;
@@ -87,11 +103,16 @@ class TWin32Host : public IMainWindowHost, public ITrayIcon, public ITimer {
   TSkinnedMenu* OpenMenu = nullptr;
   std::wstring Hint;
   int CurrentImage = 0;
-  bool TrayShown = false;
+  bool TrayShown = false;  // the window logic wants the icon
+  bool TrayAdded = false;  // the shell has it
+  bool Version4 = false;   // its notifications come as NOTIFYICON_VERSION_4 tells them
+  UINT TrayRetryMs = 0;    // the wait before the next try to add it; 0: none due
   bool TimerRunning = false;
   bool HookInstalled = false;
   bool SkipNextClick = false;
   bool Terminated = false;
+  bool SessionQueried = false;     // a session query waits for its end message
+  bool ResumeIfCancelled = false;  // the gauge ran when the first of them came
   int ExitStatus = 0;
   TOpenErrorBoxes OpenErrors;
   TOpenErrorBoxes OpenNotices;

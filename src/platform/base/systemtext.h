@@ -1,7 +1,8 @@
 #pragma once
 // 8-bit text in the system's own character set, and UTF-16. On Linux the
 // character set is the C library locale's (normally UTF-8), on Windows the
-// ANSI code page. Pure UTF-8 and UTF-16 transcoding is in support/textconv.h.
+// ANSI code page, which the program's manifest makes UTF-8. Pure UTF-8 and
+// UTF-16 transcoding is in support/textconv.h.
 #include <string>
 
 namespace vantorel {

@@ -51,6 +51,10 @@ std::unique_ptr<IInstanceGuard> CreateInstanceGuard(const std::string& name) {
   const std::u16string wide = AnsiToWide(name);
   HANDLE mutex = CreateMutexW(nullptr, TRUE, reinterpret_cast<const wchar_t*>(wide.c_str()));
   const DWORD code = GetLastError();
+  // Denied: the name is there, made by a copy that runs with rights this one
+  // lacks (an elevated one, or another user's in the same namespace).
+  if (mutex == nullptr && code == ERROR_ACCESS_DENIED)
+    return std::make_unique<TMutexGuard>(nullptr);
   if (mutex == nullptr) {
     // ERROR_INVALID_HANDLE: the name belongs to an object of another kind.
     const std::string reason = code == ERROR_INVALID_HANDLE

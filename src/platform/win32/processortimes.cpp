@@ -1,6 +1,6 @@
 // The kernel's own per-processor times. The system's performance data is
-// the Windows program's source; this one serves where that has no processor
-// object, as under Wine.
+// the Windows program's source; this one takes over where that has no
+// processor object: counters disabled or damaged, and under Wine.
 
 #include "platform/processortimes.h"
 

@@ -216,8 +216,9 @@ class InstallTest(WineCase):
 
         self.start_installed()
         self.assertIn(self.desktop.icon_level(), range(17), "a gauge picture")
-        # Nothing for the user to dismiss a few ticks later: a program that
-        # cannot read the processor load says so in a box on every tick.
+        # Nothing more for the user to dismiss a few ticks after the box about
+        # the missing counters (start_installed dismissed it): the gauge
+        # reads the kernel's times instead of failing on every tick.
         time.sleep(2)
         boxes = [box[4:] for box in self.desktop.windows("box") if box[3] == "1"]
         self.assertEqual(boxes, [], "message boxes of the installed program")

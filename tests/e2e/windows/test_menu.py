@@ -3,6 +3,7 @@ the autostart entry, the event log and the menu's look."""
 
 import os
 import re
+import shutil
 
 import harness
 from harness import wait_for
@@ -72,6 +73,43 @@ class MenuTest(WineCase):
         self.assertEqual(header, [self.desktop.text("ProductTitle").encode("cp1252"),
                                   self.desktop.text("InfoText1").encode("cp1252"), b""])
         self.assertEqual(events, ["Closed by user", "Open", "Closed"])
+
+    def test_folder_outside_the_western_code_page(self):
+        """Polish, Greek and CJK letters in the program's folder: the Run
+        value, the default log path and a user's own log path stay exact."""
+        folder = os.path.join(self.desktop.program_dir, "\u0141ukasz \u03a9 \u6f22")
+        os.makedirs(folder)
+        self.addCleanup(shutil.rmtree, folder, True)
+        program = os.path.join(folder, "vantorel.exe")
+        shutil.copy(self.desktop.program, program)
+        self.desktop.reg_import("[%s]\r\n\"SaveLog\"=dword:00000001\r\n\r\n"
+                                % SETTINGS_KEY.replace("HKCU", "HKEY_CURRENT_USER"))
+        process, _ = self.desktop.start_and_wait_for_icon(program=program)
+        log = os.path.join(folder, "Vantorel.log")
+        self.assertEqual(self.desktop.reg_exact(SETTINGS_KEY).get("LogFile"), windows_path(log))
+        choose_from_menu(self.desktop, START_AT_LOGIN)
+        command = '"%s" /autorun' % windows_path(program)
+        wait_for(lambda: (self.desktop.reg_exact(RUN_KEY) or {}).get("Vantorel") == command,
+                 timeout=10, what="the Run value " + command)
+        choose_from_menu(self.desktop, START_AT_LOGIN)
+        wait_for(lambda: "Vantorel" not in (self.desktop.reg_exact(RUN_KEY) or {}),
+                 timeout=10, what="the Run value to go")
+        choose_from_menu(self.desktop, EXIT)
+        self.assertEqual(process.wait(timeout=30), 0)
+        self.assertEqual(self.events(log)[1], ["Open by user", "Closed by user"])
+
+        # The user's own log file there is kept, read and written.
+        own = os.path.join(folder, "Dziennik \u0107 \u03bb \u65e5.log")
+        escaped = windows_path(own).replace("\\", "\\\\")
+        self.desktop.reg_import("[%s]\r\n\"LogFile\"=\"%s\"\r\n\r\n"
+                                % (SETTINGS_KEY.replace("HKCU", "HKEY_CURRENT_USER"), escaped))
+        process = self.desktop.start("/autorun", program=program)
+        window = self.desktop.main_window()
+        wait_for(lambda: self.events(own)[1] == ["Open"], timeout=30, what="the opening line")
+        self.desktop.post(window, WM_CLOSE)
+        self.assertEqual(process.wait(timeout=30), 0)
+        self.assertEqual(self.events(own)[1], ["Open", "Closed"])
+        self.assertEqual(self.desktop.reg_exact(SETTINGS_KEY).get("LogFile"), windows_path(own))
 
     def events(self, path):
         """The header lines and the event texts; each line holds the date and

@@ -4,7 +4,7 @@ making a prefix costs far more than a test. Wine docks its tray icons into
 the X tray over XEmbed by itself when a tray runs and Wine is not in
 virtual-desktop mode (a fresh prefix is not).
 
-Run as: python3 winharness.py --binary vantorel_wine_test.exe --tool
+Run as: python3 winharness.py --binary vantorel.exe --tool
 e2e_win_tool.exe --browser fakebrowser.exe [unittest arguments]
 
 The installer's tests (test_install.py) run only when given the build's
@@ -12,7 +12,7 @@ package inputs, --packages BUILD/packaging/windows-inputs.json, from which
 they make their packages with scripts/windows-packages.py; --msi FILE tests
 a package made elsewhere (a release) in place of the one of the build's
 version, and --package-program EXE packages that program in place of the
-build's vantorel.exe (to try the tests with a test build)."""
+build's vantorel.exe (to try the tests with another build)."""
 
 import argparse
 import os
@@ -40,7 +40,13 @@ PACKAGE_PROGRAM = None
 
 SETTINGS_KEY = "HKCU\\Software\\Tolvane\\Vantorel"
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
-WM_CLOSE, WM_COMMAND, IDOK = 0x10, 0x111, 1
+WM_NULL, WM_CLOSE, WM_COMMAND, IDOK = 0, 0x10, 0x111, 1
+# Wine publishes no processor performance counters: the program says so once
+# and takes the kernel's processor times from then on.
+NO_COUNTERS = ('Unable to locate the "Processor" performance object.\n'
+               "Windows' processor performance counters are missing or disabled "
+               '("lodctr /R", run as administrator, rebuilds them); Vantorel takes each '
+               "processor's times from the system instead.")
 
 
 def windows_path(path):
@@ -72,7 +78,7 @@ class WineDesktop(Desktop):
         os.makedirs(self.program_dir)
         # A copy of its own, so that its folder (the default log's place)
         # holds nothing from another run.
-        self.program = os.path.join(self.program_dir, "vantorel_wine_test.exe")
+        self.program = os.path.join(self.program_dir, "vantorel.exe")
         shutil.copy(harness.BINARY, self.program)
         self.record = os.path.join(self.root, "browser-record.txt")
         self.wine_env = dict(WINEPREFIX=self.prefix, WINEDEBUG="-all",
@@ -181,6 +187,26 @@ class WineDesktop(Desktop):
                 values[parts[0]] = (parts[1], parts[2] if len(parts) == 3 else "")
         return values
 
+    def reg_exact(self, key):
+        """Name -> data of a key's string and number values as they are:
+        reg query prints through the console's code page, reg export does
+        not."""
+        path = os.path.join(self.root, "export.reg")
+        status, out = self.reg("export", key, windows_path(path), "/y")
+        if status != 0:
+            return None
+        with open(path, encoding="utf-16") as f:
+            lines = f.read().splitlines()
+        values = {}
+        for line in lines:
+            match = re.fullmatch(r'"((?:[^"\\]|\\.)*)"=(?:"((?:[^"\\]|\\.)*)"|dword:([0-9a-f]{8}))',
+                                 line)
+            if match:
+                name, text, number = match.groups()
+                values[re.sub(r"\\(.)", r"\1", name)] = (
+                    re.sub(r"\\(.)", r"\1", text) if text is not None else int(number, 16))
+        return values
+
     def reg_import(self, text):
         path = os.path.join(self.root, "import.reg")
         with open(path, "w", encoding="utf-16") as f:
@@ -251,9 +277,8 @@ class WineDesktop(Desktop):
 
     def visible_app_windows(self):
         """The program's X windows on screen (the docked icon, menus, boxes),
-        the test build's or an installed copy's."""
-        out = self.x("xdotool", "search", "--onlyvisible", "--classname",
-                     "^vantorel(_wine_test)?\\.exe$")
+        this build's or an installed copy's."""
+        out = self.x("xdotool", "search", "--onlyvisible", "--classname", "^vantorel\\.exe$")
         return [line for line in out.split() if line]
 
     # -- the program's life ---------------------------------------------------
@@ -305,7 +330,28 @@ class WineDesktop(Desktop):
             self.stop_all()
         else:
             raise AssertionError("the docked icon stayed blank four times")
+        self.dismiss_no_counters_box()
         return process, self.main_window()
+
+    def dismiss_no_counters_box(self):
+        """Waits for the one box that tells of the missing counters and
+        dismisses it as a user would."""
+        def box():
+            return [record for record in self.windows("box")
+                    if record[3] == "1" and unescape(record[5]) == NO_COUNTERS]
+        found = wait_for(box, timeout=30, what="the box telling of the missing counters")
+        self.post(found[0][1], WM_COMMAND, IDOK)
+
+        def gone():
+            if any(record[1] == found[0][1] for record in self.windows("box")):
+                # Ended but not yet gone: the box's loop ends with its next
+                # message, and its owner, the main window, stays disabled
+                # (and its menu shut) until then.
+                for window in self.main_windows():
+                    self.post(window, WM_NULL)
+                return False
+            return True
+        wait_for(gone, timeout=15, what="the box to close")
 
     def main_window(self):
         """The main window, once the program has one: the start-up sequence

@@ -155,6 +155,30 @@ TEST_F(BrowserStartTest, AboutLinksArriveUnchanged) {
   }
 }
 
+// The user's choice in Settings (Default apps) lives in its own key and
+// decides over the older values; without it they decide again.
+TEST_F(BrowserStartTest, UserChoiceDecidesWhichBrowserStarts) {
+  const std::string chosen = "VantorelChosenHTML-" + std::to_string(GetCurrentProcessId());
+  const std::string choiceKey = FileExtsHtm + "\\UserChoice";
+  ASSERT_FALSE(test::RawKeyExists(HKEY_CURRENT_USER, choiceKey)) << "a choice left by another run";
+  test::ImportReg(L"[HKEY_CURRENT_USER\\" + test::Wide(choiceKey) + L"]\r\n\"ProgId\"=" +
+                  test::RegQuoted(test::Wide(chosen)) + L"\r\n\r\n[HKEY_CLASSES_ROOT\\" +
+                  test::Wide(chosen) + L"\\shell\\open\\command]\r\n@=" +
+                  test::RegQuoted(L"\"" + Browser + L"\" -chosen \"%1\"") + L"\r\n");
+  bool started = false;
+  std::wstring line =
+      Recorded([&] { return OpenInBrowser("http://x.test/", *View, *Launcher); }, started);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(SplitLikeTheProgram(line).at(1), L"-chosen") << ToNarrow(line);
+
+  // The chosen program is gone: the older values decide.
+  test::DeleteTree(HKEY_CLASSES_ROOT, chosen);
+  line = Recorded([&] { return OpenInBrowser("http://x.test/", *View, *Launcher); }, started);
+  test::DeleteTree(HKEY_CURRENT_USER, choiceKey);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(SplitLikeTheProgram(line).at(1), L"-url") << ToNarrow(line);
+}
+
 TEST_F(BrowserStartTest, WindowsParametersAreHandedOnAsBuilt) {
   // Text that any second splitting or quoting would change.
   const std::string text = "-a  \"b c\" d\\\"e ^& %PATH% |x \"\"";

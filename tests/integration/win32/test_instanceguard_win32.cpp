@@ -154,6 +154,31 @@ TEST(InstanceGuardWin32Test, DuplicateKeepsNothingAliveAfterTheRunningCopyEnds) 
   EXPECT_EQ(next.Verdict(), 'H');
 }
 
+// An elevated copy's mutex refuses a plain copy: that is a running copy,
+// not a failure to start. An empty access list refuses everyone, as the
+// elevated copy's refuses the plain one.
+TEST(InstanceGuardWin32Test, MutexThatRefusesAccessIsARunningCopy) {
+  const std::string name = UniqueName("denied");
+  SECURITY_DESCRIPTOR descriptor{};
+  ACL acl{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(InitializeAcl(&acl, sizeof acl, ACL_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+  HANDLE elevated = CreateMutexW(&attributes, TRUE, Widen(name).c_str());
+  ASSERT_NE(elevated, nullptr);
+  ASSERT_EQ(CreateMutexW(nullptr, TRUE, Widen(name).c_str()), nullptr);
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  {
+    TChild plain(name, false);
+    ASSERT_TRUE(plain.Started());
+    EXPECT_EQ(plain.Verdict(), 'E');
+  }
+  CloseHandle(elevated);
+  TChild later(name, false);
+  EXPECT_EQ(later.Verdict(), 'H');
+}
+
 TEST(InstanceGuardWin32Test, GuardsThatCannotBeCreatedRaiseNamingTheReason) {
   const std::string taken = UniqueName("event");
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, Widen(taken).c_str());

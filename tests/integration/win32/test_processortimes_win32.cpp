@@ -1,5 +1,5 @@
 // The kernel's per-processor times, and the loads the sampler makes of them,
-// as the Wine test build of the program runs it.
+// as the program runs them where the counters are missing.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -277,6 +277,9 @@ TEST_F(AboutWindowTest, ButtonsStandAtTheirPlacesWithTheirHints) {
   };
   ASSERT_NE(about.ToolTips(), nullptr);
   EXPECT_EQ(SendMessageW(about.ToolTips(), TTM_GETTOOLCOUNT, 0, 0), 3);
+  // The program's hint timing: shown after 100 ms, for ten seconds.
+  EXPECT_EQ(SendMessageW(about.ToolTips(), TTM_GETDELAYTIME, TTDT_INITIAL, 0), 100);
+  EXPECT_EQ(SendMessageW(about.ToolTips(), TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 10000);
   for (const TButtonCase& c : cases) {
     SCOPED_TRACE(c.Id);
     const HWND button = about.Button(c.Id);
@@ -823,6 +826,65 @@ TEST_F(AboutWindowTest, HostShowsOneModalWindowAndEndsItWithTheProgram) {
   bool quit = false;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) quit |= message.message == WM_QUIT;
   EXPECT_TRUE(quit);
+}
+
+// What the error box said, for the timer that reads it.
+std::wstring* Told = nullptr;
+
+// A link with nothing to open it: the program says so, naming the address
+// and what to do, instead of doing nothing.
+TEST_F(AboutWindowTest, HostTellsWhenNothingOpensALink) {
+  TWin32HostServices services;
+  services.SystemInfo = &System;
+  services.OpenInBrowser = [](const std::string&) { return false; };
+  services.EnableBlurBehind = [](uint64_t, bool, const TBlurRegion&, bool, uint32_t) {
+    return BlurServiceMissing;
+  };
+  TWin32Host host(std::move(services), GetModuleHandleW(nullptr));
+  std::wstring told;
+  Owner.Probe([&] {
+    const std::vector<HWND> windows = AboutWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    // A timer looks for the error box from within the box's own loop; a
+    // posted probe would be handled by the click's wait for the queue
+    // first.
+    Told = &told;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND window, LPARAM) {
+            wchar_t name[16]{};
+            GetClassNameW(window, name, 16);
+            if (std::wstring(name) != L"#32770" || !Told->empty()) return TRUE;
+            EnumChildWindows(
+                window,
+                [](HWND child, LPARAM) {
+                  wchar_t kind[16]{}, words[1024]{};
+                  GetClassNameW(child, kind, 16);
+                  GetWindowTextW(child, words, 1024);
+                  if (_wcsicmp(kind, L"Static") == 0 && words[0] != 0) *Told += words;
+                  return TRUE;
+                },
+                0);
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+            return TRUE;
+          },
+          0);
+    });
+    SendMessageW(GetDlgItem(windows[0], HomeBtId), BM_CLICK, 0, 0);
+    KillTimer(nullptr, timer);
+    host.Terminate(0);
+  });
+  host.ShowAbout();
+  const std::string narrow = DecodeText(HomePageAddress);
+  const std::wstring address(narrow.begin(), narrow.end());  // ASCII
+  EXPECT_NE(told.find(L"Cannot open " + address + L": no program is set to open web pages"),
+            std::wstring::npos)
+      << std::string(told.begin(), told.end());
+  EXPECT_NE(told.find(L"Default apps"), std::wstring::npos);
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
 }
 
 }  // namespace
