@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/settings.h"
+#include "childtext.h"
 #include "filebytes.h"
 #include "platform/posix/autostart.h"
 
@@ -246,31 +247,15 @@ TEST_F(Autostart, ReadOnlyFolderNamesTheEntryAndTheReason) {
     SCOPED_TRACE(present ? "turning off an entry that is there" : "turning on");
     fs::remove(Entry);
     if (present) std::ofstream(Entry) << text;
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(channel[0]);
-      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
-      std::string message = "no error";
+    const std::string message = testfixture::TextFromChild(testfixture::GiveUpRoot, [&] {
+      std::string text = "no error";
       try {
         AutostartUpdate(*CreateAutostart(Config), "Vantorel", !present, "/usr/bin/vantorel");
       } catch (const ERegistryException& error) {
-        message = error.what();
+        text = error.what();
       }
-      const bool sent = ::write(channel[1], message.data(), message.size()) ==
-                        static_cast<ssize_t>(message.size());
-      ::_exit(sent ? 0 : 11);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[1024];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      return text;
+    });
     const std::string why = std::string(" '") + Entry + "' (" + std::strerror(EACCES) + ")";
     EXPECT_EQ(message, present ? "Failed to remove the login entry 'Vantorel': cannot remove" + why
                                : "Failed to set data for 'Vantorel': cannot write" + why);

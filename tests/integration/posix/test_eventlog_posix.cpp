@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/eventlog.h"
+#include "childtext.h"
 #include "support/codec.h"
 #include "support/fixedtexts.h"
 #include "tempdir.h"
@@ -263,9 +264,7 @@ class EventLogFailure : public testing::TestWithParam<TFailureCase> {
 // Runs in a child: a read-only row gives up root first, since root may
 // write anything; a size-limit row caps the size of files it writes.
 int CheckFailureInChild(const TFailureCase& c, const fs::path& dir) {
-  if (c.Name.rfind("ReadOnly", 0) == 0 && geteuid() == 0 &&
-      (setgid(65534) != 0 || setuid(65534) != 0))
-    return 10;
+  if (c.Name.rfind("ReadOnly", 0) == 0 && !testfixture::GiveUpRoot()) return 10;
   if (c.Name.rfind("SizeLimit", 0) == 0) {
     // A write past the limit fails with EFBIG instead of raising SIGXFSZ.
     signal(SIGXFSZ, SIG_IGN);

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "app/settings.h"
+#include "childtext.h"
 #include "filebytes.h"
 #include "platform/posix/regstore.h"
 #include "regedit_cases.h"
@@ -754,41 +755,24 @@ TEST_P(ReadOnlyStore, StartAndChangesNameTheFileAndTheReason) {
   ::chmod(Root.c_str(), 0755);
   c.Prepare(Config, File);
   const std::string before = fs::exists(File) ? ReadFile(File) : "<none>";
-  int channel[2];
-  ASSERT_EQ(::pipe(channel), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(channel[0]);
-    if (c.FullDisk) {
-      // A write past the limit fails with EFBIG instead of raising SIGXFSZ.
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{16, 16};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(12);
-    } else if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(10);
-    }
-    std::string report = Start() + "\n";
+  const auto prepare = [&] {
+    if (!c.FullDisk) return testfixture::GiveUpRoot();
+    // A write past the limit fails with EFBIG instead of raising SIGXFSZ.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
+  const std::string report = testfixture::TextFromChild(prepare, [&] {
+    std::string text = Start() + "\n";
     auto registry = Open();
     try {
       SaveSettings(*registry, false, true, Default);
-      report += "no error";
+      text += "no error";
     } catch (const ERegistryException& error) {
-      report += error.what();
+      text += error.what();
     }
-    report += "\n" + std::to_string(Busy) + std::to_string(Save) + Log;
-    const bool sent =
-        ::write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-    ::_exit(sent ? 0 : 11);
-  }
-  ::close(channel[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  ::close(channel[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return text + "\n" + std::to_string(Busy) + std::to_string(Save) + Log;
+  });
 
   const std::string why = c.Why(Config, File);
   std::istringstream lines(report);
