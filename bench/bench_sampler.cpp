@@ -7,47 +7,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocationcount.h"
 #include "cpuload/cpuload.h"
 #include "platform/processortimes.h"
-
-namespace {
-
-std::atomic<long> Allocations{0};
-
-void* Allocate(std::size_t size) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -87,7 +54,7 @@ void SampleAndEveryLoad(benchmark::State& state, bool cold) {
   vantorel::SampleProcessors();
   vantorel::SampleProcessors();
   std::vector<unsigned char> scratch(cold ? EvictionBytes : 0);
-  const long before = Allocations.load();
+  vantorel::testfixture::TAllocationCount count;
   for (auto _ : state) {
     if (cold) {
       state.PauseTiming();
@@ -98,7 +65,7 @@ void SampleAndEveryLoad(benchmark::State& state, bool cold) {
     const int32_t count = vantorel::ProcessorCount();
     for (int32_t i = 0; i < count; ++i) benchmark::DoNotOptimize(vantorel::ProcessorLoad(i));
   }
-  const long allocations = Allocations.load() - before;
+  const long allocations = count.Stop();
   state.counters["allocs_per_sample"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
   vantorel::StopLoadSampling();
