@@ -1,6 +1,7 @@
 """The Windows program in Wine's own desktop shell (explorer /desktop=shell):
 its icon in the notification area of Wine's taskbar, found on the screen by
-the gauge's pixels, and its menu opened there with the mouse.
+the gauge's pixels, its menu opened there with a right click, and Pause and
+Exit chosen from it.
 
 Not found by the tray suite's discovery: it needs a desktop of its own, and
 ctest runs it as e2e_win32_shell."""
@@ -9,11 +10,10 @@ import os
 import time
 import unittest
 
-import harness
 from harness import expected_image, matches, wait_for
-from winharness import WineDesktop
+from winharness import WineDesktop, choose_from_menu
 
-PAUSE = 1
+PAUSE, EXIT = 1, 5
 # An idle machine shows the first levels under Wine (see test_tray.py).
 LOW_LEVELS = (0, 1, 2, 3)
 PAUSED = 17
@@ -81,12 +81,21 @@ class ShellTaskbarTest(unittest.TestCase):
         # Wine's taskbar: its notification area is in the bottom right.
         self.assertGreater(x, 320)
         shot = os.path.join(desktop.root, "menu.png")
-        menu = harness.open_menu_and_choose(desktop, PAUSE, shot, focus_menu=True)
+        menu = choose_from_menu(desktop, PAUSE, shot)
         wait_for(lambda: desktop.find_icon([PAUSED]), timeout=10, what="the paused picture")
         time.sleep(0.5)
         self.assertEqual(desktop.find_icon(range(18))[:2], (x, y))
         self.assertEqual(desktop.icon_level(), PAUSED)  # no tick while paused
         # The taskbar and, above it, the open menu.
-        rows = len(desktop.screenshot())
+        screen = desktop.screenshot()
+        rows, width = len(screen), len(screen[0])
         top = max(0, min(menu[1], rows - TASKBAR_ROWS) - 8)
-        desktop.publish_region("windows-shell-taskbar.png", shot, (0, top, 640, rows - top))
+        desktop.publish_region("windows-shell-taskbar.png", shot, (0, top, width, rows - top))
+        # Exit from the same menu: the icon leaves the taskbar and the
+        # program ends. Its exit status is out of reach: the process started
+        # is the explorer that started it, which ends with 0 whatever the
+        # program's status.
+        choose_from_menu(desktop, EXIT)
+        wait_for(lambda: desktop.find_icon(range(18)) is None, timeout=15,
+                 what="the icon to leave the taskbar")
+        wait_for(lambda: not desktop.main_windows(), timeout=15, what="the program to end")

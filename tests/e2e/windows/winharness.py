@@ -137,7 +137,8 @@ class WineDesktop(Desktop):
     def start(self, *args, program=None, **env):
         """Starts the program (or another copy, given as a Windows or Linux
         path) with wine; the process is the program's own, but on a shell
-        desktop, where it is the explorer that started it."""
+        desktop, where it is the explorer that started it (whose exit status
+        is always 0)."""
         output = open(os.path.join(self.root, "output-%d.txt" % len(self.processes)), "wb")
         with output:
             process = subprocess.Popen(self.wine(program or self.program, *args),
