@@ -64,14 +64,18 @@ class WineDesktop(Desktop):
     """The e2e desktop with a Wine prefix whose server and shell (explorer,
     which owns the tray icons and hands them to the X tray) run on it."""
 
-    def __init__(self):
+    def __init__(self, shell=None):
+        # With shell ("NAME,WIDTHxHEIGHT"), every program of the prefix runs
+        # in Wine's own virtual desktop of that name, whose taskbar holds the
+        # tray icons: no X tray then.
+        self.shell = shell
         # No window manager: with openbox running, Wine 8 now and then lets
         # it manage a new tray icon window for a moment before the tray
         # takes it; the window is then activated and Wine's drawing of the
         # icon never reaches the screen (about one start in four here). The
         # program's own windows need none: Wine places them itself. A test
         # that wants a window's frame starts one once the icon is docked.
-        super().__init__(with_wm=False)
+        super().__init__(with_tray=shell is None, with_wm=False)
         self.prefix = os.path.join(self.root, "prefix")
         os.makedirs(self.prefix)
         self.program_dir = os.path.join(self.root, "program")
@@ -104,11 +108,19 @@ class WineDesktop(Desktop):
         # while after the last program of the prefix has ended; a program
         # that waits for the suite's end keeps it running, so that no start
         # of the program under test pays for starting it again.
-        self.keeper = subprocess.Popen(["wine", harness.TOOL, "idle"], env=self.env(),
+        self.keeper = subprocess.Popen(self.wine(harness.TOOL, "idle"), env=self.env(),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: "explorer.exe" in self.tree(), timeout=60, what="Wine's desktop process")
         self.boot_seconds = time.monotonic() - started
         self.install_fake_browser()
+
+    def wine(self, *command):
+        """The command line that runs a Windows program on the prefix's
+        desktop: a program started elsewhere would neither show there nor
+        see its windows."""
+        if self.shell:
+            return ["wine", "explorer", "/desktop=" + self.shell, *command]
+        return ["wine", *command]
 
     def stop_wm(self):
         if self.wm and self.wm.poll() is None:
@@ -124,10 +136,12 @@ class WineDesktop(Desktop):
 
     def start(self, *args, program=None, **env):
         """Starts the program (or another copy, given as a Windows or Linux
-        path) with wine; the process is the program's own."""
+        path) with wine; the process is the program's own, but on a shell
+        desktop, where it is the explorer that started it (whose exit status
+        is always 0)."""
         output = open(os.path.join(self.root, "output-%d.txt" % len(self.processes)), "wb")
         with output:
-            process = subprocess.Popen(["wine", program or self.program, *args],
+            process = subprocess.Popen(self.wine(program or self.program, *args),
                                        env=self.env(**env),
                                        stdout=output, stderr=subprocess.STDOUT,
                                        stdin=subprocess.DEVNULL)
@@ -146,7 +160,7 @@ class WineDesktop(Desktop):
 
     # -- Windows' view ------------------------------------------------------
     def tool(self, *args):
-        result = subprocess.run(["wine", harness.TOOL, *args], env=self.env(),
+        result = subprocess.run(self.wine(harness.TOOL, *args), env=self.env(),
                                 capture_output=True, check=True)
         return result.stdout.decode("utf-8")
 
