@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGridLayout>
 #include <QIconEngine>
 #include <QImage>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QSpacerItem>
 #include <QSystemTrayIcon>
 #include <QTimerEvent>
 #include <QToolTip>
@@ -168,6 +170,16 @@ void SetUpBox(QMessageBox& box) {
   box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                      Qt::WindowCloseButtonHint);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // On Wayland Qt draws the title bar itself, with an icon and three buttons
+  // whatever the box asks for, and they cut a short box's title ("Vantore"):
+  // the box is kept wide enough for the whole title beside them.
+  if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      const int room = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
+      grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
+  }
 }
 
 }  // namespace
