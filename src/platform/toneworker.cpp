@@ -32,7 +32,10 @@ bool TToneWorker::Play(const std::vector<TToneStep>& alert) {
 }
 
 std::string TToneWorker::TakeFailure() {
+  // Asked at every tick after an alert: nothing to take costs no lock.
+  if (!FailurePending.load(std::memory_order_acquire)) return std::string();
   std::lock_guard lock(Mutex);
+  FailurePending.store(false, std::memory_order_relaxed);
   return std::exchange(Failure, std::string());
 }
 
@@ -41,6 +44,7 @@ void TToneWorker::ReportFailure(std::string why) {
   if (FailureReported) return;
   FailureReported = true;
   Failure = std::move(why);
+  FailurePending.store(true, std::memory_order_release);
 }
 
 bool TToneWorker::StopRequested() {

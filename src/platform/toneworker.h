@@ -1,6 +1,7 @@
 #pragma once
 // The thread that the tone services play their alerts on: one alert at a
 // time, the next one dropped while it plays, and a stop that cuts it short.
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -44,6 +45,7 @@ class TToneWorker : public ITone {
   std::vector<TToneStep> Pending;
   std::string Failure;
   bool FailureReported = false;
+  std::atomic<bool> FailurePending = false;  // Failure waits to be taken
   std::thread Worker;
 };
 

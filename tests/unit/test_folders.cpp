@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include "platform/base/folders.h"
 #include "tempdir.h"
@@ -40,8 +41,12 @@ TEST(MakePrivateFolder, TrueOnlyWhenAFolderIsThereAfterwards) {
     SCOPED_TRACE(c.What);
     TTempDir temp;
     const fs::path path = c.Prepare(temp.Path());
-    EXPECT_EQ(MakePrivateFolder(path), c.Expected);
+    std::string reason;
+    EXPECT_EQ(MakePrivateFolder(path, &reason), c.Expected);
     EXPECT_EQ(fs::is_directory(path), c.Expected);
+    // A failure comes with the system's own words for it.
+    EXPECT_EQ(reason.empty(), c.Expected) << reason;
+    EXPECT_NE(reason, "system error");
   }
 }
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "platform/posix/fileops.h"
@@ -118,7 +117,7 @@ class TDesktopAutostart final : public IAutostart {
     Failure.clear();
     if (Folder.empty() || !SafeName(name)) return false;
     if (::unlink(EntryFile(name).c_str()) == 0) return true;
-    Failure = "cannot remove '" + EntryFile(name) + "' (" + std::strerror(errno) + ")";
+    Failure = CannotText("remove", EntryFile(name), errno);
     return false;
   }
 

@@ -13,6 +13,11 @@
 #include <vector>
 
 namespace vantorel {
+
+std::string CannotText(const std::string& what, const std::string& path, int error) {
+  return "cannot " + what + " '" + path + "' (" + std::strerror(error) + ")";
+}
+
 namespace {
 
 bool IsFolder(const std::string& path) {
@@ -61,7 +66,7 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 void Tell(std::string* failure, const std::string& what, const std::string& path, int error) {
-  if (failure) *failure = "cannot " + what + " '" + path + "' (" + std::strerror(error) + ")";
+  if (failure) *failure = CannotText(what, path, error);
 }
 
 void SyncFolder(const std::string& folder) {

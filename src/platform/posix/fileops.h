@@ -11,6 +11,10 @@
 
 namespace vantorel {
 
+// A failure in words for the user: "cannot <what> '<path>' (<the system's
+// reason>)".
+std::string CannotText(const std::string& what, const std::string& path, int error);
+
 // Creates the folder and every missing parent with the given mode (existing
 // folders keep theirs). True when the path is a folder afterwards; otherwise
 // failure, when given, tells which folder could not be made and the system's

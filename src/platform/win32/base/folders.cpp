@@ -6,6 +6,7 @@
 
 #include "platform/base/systemtext.h"
 #include "platform/win32/base/environment.h"
+#include "platform/win32/base/systemerror.h"
 
 namespace vantorel {
 
@@ -29,7 +30,7 @@ bool MakePrivateFolder(const std::filesystem::path& path, std::string* reason) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
       return true;
   }
-  if (reason) *reason = "system error " + std::to_string(error);
+  if (reason) *reason = SystemErrorText(error);
   return false;
 }
 
